@@ -6,7 +6,7 @@ BUILD := build
 # Debian packages the build and the tests need.
 PACKAGES := cmake make g++ python3 libgtest-dev googletest libbenchmark-dev \
 	g++-i686-linux-gnu qemu-user g++-mingw-w64-i686 binutils-mingw-w64-i686 \
-	libpugixml-dev libzip-dev libxml2-utils zip unzip clang
+	libpugixml-dev libzip-dev libxml2-utils zip unzip clang musescore3
 
 .PHONY: deps demo test configure-% build-% test-native test-asan test-i686 test-windows format
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -81,10 +82,20 @@ int Failed(FileReport* report, int status, const std::string& message) {
   return status;
 }
 
-// Answers the part's name from the score's part list, or "" when it has none.
+// Answers the part's name from the score's part list on one line (a name
+// may be written over several), or "" when it has none.
 std::string PartName(const musicxml::MxScore& score, const std::string& id) {
-  for (pugi::xml_node part : score.Root().child("part-list").children("score-part"))
-    if (id == part.attribute("id").value()) return part.child_value("part-name");
+  for (pugi::xml_node part : score.Root().child("part-list").children("score-part")) {
+    if (id != part.attribute("id").value()) continue;
+    std::string name;
+    for (const char* c = part.child_value("part-name"); *c != 0; ++c) {
+      const bool space = std::isspace(static_cast<unsigned char>(*c)) != 0;
+      if (!space) name += *c;
+      else if (!name.empty() && name.back() != ' ') name += ' ';
+    }
+    if (!name.empty() && name.back() == ' ') name.pop_back();
+    return name;
+  }
   return std::string();
 }
 

@@ -168,4 +168,26 @@ TEST(ExplodeBatch, ADryRunReportsEveryFileAndWritesNoScore) {
   for (const json& file : report["files"]) EXPECT_TRUE(file["output"].is_null());
 }
 
+TEST(ExplodeBatch, ShowsAProgressLineOnATerminalOnly) {
+  const testsupport::TempFolder folder;
+  const std::string score = testsupport::ScoreWith(testsupport::Note("C4", 16, "whole"));
+  folder.Write("a.musicxml", score);
+  folder.Write("b.musicxml", score);
+  const std::string arguments = folder.File("a.musicxml") + " " + folder.File("b.musicxml") + " -j 1 -o " +
+                                folder.File("out") + "/";
+  // script(1) gives the tool a terminal and copies what it shows.
+  const std::string command = "script -qec '" + std::string(ZK_TOOL_PATH) + " " + arguments + "' /dev/null < /dev/null > " +
+                              folder.File("terminal.txt");
+  ASSERT_EQ(0, std::system(command.c_str()));
+  const std::string terminal = folder.Read("terminal.txt");
+  EXPECT_NE(std::string::npos, terminal.find("\rexplode-layers: 1 of 2 files done")) << terminal;
+  EXPECT_EQ(std::string::npos, terminal.find("2 of 2 files done")) << terminal;  // the summary takes its place
+  EXPECT_NE(std::string::npos, terminal.find("2 files: 2 done, 0 failed")) << terminal;
+
+  const ToolRun piped = RunTool({folder.File("a.musicxml"), folder.File("b.musicxml"), "-o", folder.File("piped/")});
+  EXPECT_EQ(0, piped.status) << piped.errors;
+  EXPECT_EQ(std::string::npos, piped.errors.find("files done")) << piped.errors;
+  EXPECT_EQ(std::string::npos, piped.errors.find('\r')) << piped.errors;
+}
+
 }  // namespace

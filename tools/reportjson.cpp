@@ -81,11 +81,46 @@ std::string FileJson(const FileReport& file) {
   return object.Close();
 }
 
+// Answers the length of the well-formed UTF-8 sequence at text[at], or 0 when there is none.
+std::size_t Utf8Length(const std::string& text, std::size_t at) {
+  const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  std::size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // no overlong forms
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;  // nothing beyond U+10FFFF
+  } else {
+    return 0;
+  }
+  if (at + length > text.size()) return 0;
+  if (byte(at + 1) < low || byte(at + 1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i)
+    if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
+  return length;
+}
+
 }  // namespace
 
 std::string JsonString(const std::string& text) {
   std::string quoted = "\"";
-  for (const char c : text) {
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      // A path may hold any bytes; JSON holds Unicode only, so bytes that are not UTF-8 become U+FFFD.
+      const std::size_t length = Utf8Length(text, at);
+      quoted += length == 0 ? std::string("\xEF\xBF\xBD") : text.substr(at, length);
+      if (length > 0) at += length - 1;
+      continue;
+    }
     switch (c) {
       case '"':
         quoted += "\\\"";
@@ -108,7 +143,7 @@ std::string JsonString(const std::string& text) {
           std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
           quoted += escaped;
         } else {
-          quoted += c;  // UTF-8 passes through as it is
+          quoted += c;
         }
     }
   }

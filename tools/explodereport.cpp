@@ -18,8 +18,8 @@ std::string ReasonLeftAlone(const StaffReport& staff) {
       return "layer " + std::to_string(staff.layer) + " holds music (from measure " + std::to_string(staff.measure) +
              ")";
     case StaffOutcome::kChordTooLarge:
-      return "a chord of more than four notes (" + Plural(staff.notes, "note", "notes") + ", first in measure " +
-             std::to_string(staff.measure) + ")";
+      return "a chord of more than four notes (first in measure " + std::to_string(staff.measure) + ", the largest has " +
+             std::to_string(staff.notes) + ")";
     case StaffOutcome::kNoChords:
       return staff.notes == 0 ? "no chords (rests only)" : "no chords (single notes only)";
     case StaffOutcome::kNothingSelected:

@@ -62,7 +62,7 @@ TEST_F(ExplodeObserverTest, NamesWhatTheCommandDidToEachKindOfStaff) {
        },
        kWhole, StaffOutcome::kOtherLayerHoldsMusic, "left alone: layer 2 holds music (from measure 3)"},
       {"five-note chord", {"C4-E4/1", "C4-E4-G4-B4-D5/2 C4-E4-G4-B4-D5-F5/2", "C4-E4-G4-B4-D5/1"}, nothing, kWhole,
-       StaffOutcome::kChordTooLarge, "left alone: a chord of more than four notes (6 notes, first in measure 2)"},
+       StaffOutcome::kChordTooLarge, "left alone: a chord of more than four notes (first in measure 2, the largest has 6)"},
       {"single notes", {"C4/2 D4/2", "r/1", "E4/1"}, nothing, kWhole, StaffOutcome::kNoChords,
        "left alone: no chords (single notes only)"},
       {"rests only", {"r/1", "r/1", ""}, nothing, kWhole, StaffOutcome::kNoChords, "left alone: no chords (rests only)"},

@@ -59,7 +59,7 @@ TEST(ExplodeReport, NamesTheRightReasonForEachStaffInPrintAndInJson) {
        {}, "other-layer-holds-music", "left alone: layer 2 holds music (from measure 2)"},
       {"a five-note chord in measure 2",
        testsupport::ScoreWith(Chord({"C4", "E4"}, 16, "whole"), Chord({"C4", "E4", "G4", "B4", "D5"}, 16, "whole")),
-       {}, "chord-too-large", "left alone: a chord of more than four notes (5 notes, first in measure 2)"},
+       {}, "chord-too-large", "left alone: a chord of more than four notes (first in measure 2, the largest has 5)"},
       {"single notes", testsupport::ScoreWith(Note("C4", 8, "half") + Note("D4", 8, "half"), Note("E4", 16, "whole")),
        {}, "no-chords", "left alone: no chords (single notes only)"},
       {"nothing after the selection's start",
@@ -116,7 +116,7 @@ TEST(ExplodeReport, JsonCarriesTheDetailsOfEachOutcome) {
        {"changed", false}, {"layer", 2}, {"measure", 1}},
       {{"staff", 5}, {"part", "P4"}, {"partName", "Harp"}, {"staffInPart", 1}, {"partStaves", 1},
        {"outcome", "chord-too-large"},
-       {"text", "left alone: a chord of more than four notes (5 notes, first in measure 1)"}, {"changed", false},
+       {"text", "left alone: a chord of more than four notes (first in measure 1, the largest has 5)"}, {"changed", false},
        {"notes", 5}, {"measure", 1}},
   };
   EXPECT_EQ(expected[0], staves[0]);

@@ -20,14 +20,24 @@ using nlohmann::json;
 using testsupport::RunTool;
 using testsupport::ToolRun;
 
+// Every file of the corpus; with sanitizers, where each run of the tool is
+// many times slower, every sixth.
+#ifdef ZK_SANITIZED_TOOL
+constexpr std::size_t kCorpusStride = 6;
+#else
+constexpr std::size_t kCorpusStride = 1;
+#endif
+
 std::vector<std::string> Sorted(std::vector<std::string> names) {
   std::sort(names.begin(), names.end());
   return names;
 }
 
 TEST(ExplodeBatch, TheCorpusInTwoWorkersMatchesSingleRunsAndABrokenFileStopsNoOther) {
-  const std::vector<std::string> corpus = testsupport::CorpusFiles();
-  ASSERT_GE(corpus.size(), 90u) << "corpus missing or incomplete at " << testsupport::CorpusDir();
+  const std::vector<std::string> files = testsupport::CorpusFiles();
+  ASSERT_GE(files.size(), 90u) << "corpus missing or incomplete at " << testsupport::CorpusDir();
+  std::vector<std::string> corpus;
+  for (std::size_t i = 0; i < files.size(); i += kCorpusStride) corpus.push_back(files[i]);
   const testsupport::TempFolder folder;
   folder.Write("broken.musicxml", "<?xml version=\"1.0\"?>\n<score-partwise>\n<part id=\"P1\">\n");
   std::vector<std::string> inputs = corpus;

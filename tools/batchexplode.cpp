@@ -3,11 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
 #include <map>
-#include <algorithm>
 #include <utility>
 
 #include "musicxml/mxwriter.h"

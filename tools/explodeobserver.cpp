@@ -130,7 +130,8 @@ void ExplodeObserver::DescribeExplosion(const simhost::Document& document, Staff
       const std::vector<EXENTRY>& entries = document.Entries(staff, measure, layer);
       if (entries.empty()) continue;
       layersHoldingMusic = std::max<std::int32_t>(layersHoldingMusic, layer + 1);
-      if (layer > 0) newLayerHoldsNotes = newLayerHoldsNotes || std::any_of(entries.begin(), entries.end(), IsNoteEntry);
+      if (layer > 0)
+        newLayerHoldsNotes = newLayerHoldsNotes || std::any_of(entries.begin(), entries.end(), IsNoteEntry);
     }
     if (newLayerHoldsNotes) AddMeasure(&measures, measure);
   }

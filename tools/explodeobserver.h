@@ -9,8 +9,8 @@
 
 #include "simhost/host.h"
 #include "simhost/snapshot.h"
-#include "tools/explodereport.h"
 #include "tonaropdk/eregion.h"
+#include "tools/explodereport.h"
 
 namespace tools {
 
@@ -26,8 +26,8 @@ class ExplodeObserver {
 
  private:
   struct Picture {
-    StaffReport expected;            // what the command should do, judged before the run
-    simhost::StaffSnapshot snapshot; // the staff's bytes before the run
+    StaffReport expected;             // what the command should do, judged before the run
+    simhost::StaffSnapshot snapshot;  // the staff's bytes before the run
   };
 
   StaffReport Judge(const simhost::Host& host, std::int16_t staff) const;

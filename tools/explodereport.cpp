@@ -18,8 +18,8 @@ std::string ReasonLeftAlone(const StaffReport& staff) {
       return "layer " + std::to_string(staff.layer) + " holds music (from measure " + std::to_string(staff.measure) +
              ")";
     case StaffOutcome::kChordTooLarge:
-      return "a chord of more than four notes (first in measure " + std::to_string(staff.measure) + ", the largest has " +
-             std::to_string(staff.notes) + ")";
+      return "a chord of more than four notes (first in measure " + std::to_string(staff.measure) +
+             ", the largest has " + std::to_string(staff.notes) + ")";
     case StaffOutcome::kNoChords:
       return staff.notes == 0 ? "no chords (rests only)" : "no chords (single notes only)";
     case StaffOutcome::kNothingSelected:
@@ -27,8 +27,8 @@ std::string ReasonLeftAlone(const StaffReport& staff) {
     case StaffOutcome::kLayerHidden:
       return "layer 1 is hidden";
     case StaffOutcome::kTooFewLayers:
-      return "the host offers " + Plural(staff.layers, "layer", "layers") + ", fewer than the largest chord has notes (" +
-             std::to_string(staff.notes) + ")";
+      return "the host offers " + Plural(staff.layers, "layer", "layers") +
+             ", fewer than the largest chord has notes (" + std::to_string(staff.notes) + ")";
     case StaffOutcome::kHostRefused:
       return "the host refused a call";
     case StaffOutcome::kExploded:
@@ -121,8 +121,7 @@ BatchSummary Summarise(const std::vector<FileReport>& files) {
 
 std::string SummaryLine(const BatchSummary& summary) {
   return Plural(summary.files, "file", "files") + ": " + std::to_string(summary.done) + " done, " +
-         std::to_string(summary.failed) + " failed; " + Plural(summary.stavesExploded, "staff", "staves") +
-         " exploded";
+         std::to_string(summary.failed) + " failed; " + Plural(summary.stavesExploded, "staff", "staves") + " exploded";
 }
 
 }  // namespace tools

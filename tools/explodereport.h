@@ -31,28 +31,28 @@ struct MeasureSpan {
 // One staff of the selection and what became of it. Which of the detail
 // fields mean something depends on the outcome; the others stay 0 or empty.
 struct StaffReport {
-  std::int32_t slot = 0;          // position in score order, from 1, as --staves counts
-  std::int32_t staff = 0;         // the host's staff number
-  std::string part;               // the MusicXML part id
-  std::string partName;           // the part's name as the score shows it (empty when none)
-  std::int32_t staffInPart = 1;   // the staff within its part, from 1
-  std::int32_t partStaves = 1;    // the number of staves of the part
+  std::int32_t slot = 0;         // position in score order, from 1, as --staves counts
+  std::int32_t staff = 0;        // the host's staff number
+  std::string part;              // the MusicXML part id
+  std::string partName;          // the part's name as the score shows it (empty when none)
+  std::int32_t staffInPart = 1;  // the staff within its part, from 1
+  std::int32_t partStaves = 1;   // the number of staves of the part
   StaffOutcome outcome = StaffOutcome::kNothingSelected;
-  std::int32_t layers = 0;        // exploded: layers holding music now; too few layers: layers the host offers
+  std::int32_t layers = 0;            // exploded: layers holding music now; too few layers: layers the host offers
   std::vector<MeasureSpan> measures;  // exploded: the measures where the new layers hold notes
-  std::int32_t layer = 0;         // another layer holds music: which one, from 1
-  std::int32_t measure = 0;       // another layer holds music, chord too large: first measure where
-  std::int32_t notes = 0;         // chord too large, no chords, too few layers: notes of the largest chord
-  bool changed = false;           // the staff's music differs from before the run
+  std::int32_t layer = 0;             // another layer holds music: which one, from 1
+  std::int32_t measure = 0;           // another layer holds music, chord too large: first measure where
+  std::int32_t notes = 0;             // chord too large, no chords, too few layers: notes of the largest chord
+  bool changed = false;               // the staff's music differs from before the run
 };
 
 // One input file and what the run made of it.
 struct FileReport {
-  std::string input;              // the input path as given ("" for the built-in demo score)
-  std::string output;             // where the result went: a path, "-" for standard output, "" for nowhere
-  bool done = false;              // read, exploded and (unless a dry run) written
-  bool usageError = false;        // failed on the options rather than the file (--measures beyond the score...)
-  std::string error;              // why it failed, with file and line where known
+  std::string input;                // the input path as given ("" for the built-in demo score)
+  std::string output;               // where the result went: a path, "-" for standard output, "" for nowhere
+  bool done = false;                // read, exploded and (unless a dry run) written
+  bool usageError = false;          // failed on the options rather than the file (--measures beyond the score...)
+  std::string error;                // why it failed, with file and line where known
   std::vector<StaffReport> staves;  // per staff of the selection, in slot order (empty when it failed)
 };
 

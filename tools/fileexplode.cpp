@@ -54,8 +54,8 @@ std::string Selection(const ToolOptions& options, const simhost::Document& docum
   Range staffRange = options.staves.IsAll() ? Range{1, staves} : options.staves;
   Range measureRange = options.measures.IsAll() ? Range{1, measures} : options.measures;
   if (staffRange.last > staves)
-    return "--staves " + std::to_string(staffRange.first) + "-" + std::to_string(staffRange.last) +
-           ": the score has " + std::to_string(staves) + " staves";
+    return "--staves " + std::to_string(staffRange.first) + "-" + std::to_string(staffRange.last) + ": the score has " +
+           std::to_string(staves) + " staves";
   if (measureRange.last > measures)
     return "--measures " + std::to_string(measureRange.first) + "-" + std::to_string(measureRange.last) +
            ": the score has " + std::to_string(measures) + " measures";
@@ -65,12 +65,14 @@ std::string Selection(const ToolOptions& options, const simhost::Document& docum
   if (options.hasEndOffset) end = std::int32_t(std::lround(options.endOffset * simhost::kQuarterNote));
   const std::int32_t firstLength = document.MeasureDuration(document.SlotToStaff(1), std::int16_t(measureRange.first));
   const std::int32_t lastLength = document.MeasureDuration(document.SlotToStaff(1), std::int16_t(measureRange.last));
-  if (start >= firstLength) return "--start-offset lies beyond the end of measure " + std::to_string(measureRange.first);
+  if (start >= firstLength)
+    return "--start-offset lies beyond the end of measure " + std::to_string(measureRange.first);
   if (options.hasEndOffset && end > lastLength)
     return "--end-offset lies beyond the end of measure " + std::to_string(measureRange.last);
   if (measureRange.first == measureRange.last && end < start) return "--end-offset lies before --start-offset";
-  *region = simhost::Document::MakeRegion(std::int16_t(staffRange.first), std::int16_t(staffRange.last),
-                                          std::int16_t(measureRange.first), std::int16_t(measureRange.last), start, end);
+  *region =
+      simhost::Document::MakeRegion(std::int16_t(staffRange.first), std::int16_t(staffRange.last),
+                                    std::int16_t(measureRange.first), std::int16_t(measureRange.last), start, end);
   return std::string();
 }
 
@@ -90,8 +92,10 @@ std::string PartName(const musicxml::MxScore& score, const std::string& id) {
     std::string name;
     for (const char* c = part.child_value("part-name"); *c != 0; ++c) {
       const bool space = std::isspace(static_cast<unsigned char>(*c)) != 0;
-      if (!space) name += *c;
-      else if (!name.empty() && name.back() != ' ') name += ' ';
+      if (!space)
+        name += *c;
+      else if (!name.empty() && name.back() != ' ')
+        name += ' ';
     }
     if (!name.empty() && name.back() == ' ') name.pop_back();
     return name;
@@ -126,9 +130,8 @@ int ExplodeFile(const ToolOptions& options, const std::string& input, const std:
   report->input = input;
   report->output = output;
   musicxml::MxScore score;
-  const musicxml::MxResult read = input.empty()
-                                      ? musicxml::MxReader::ReadMemory(DemoScore(), "demo.musicxml", &score)
-                                      : musicxml::MxReader::ReadFile(input, &score);
+  const musicxml::MxResult read = input.empty() ? musicxml::MxReader::ReadMemory(DemoScore(), "demo.musicxml", &score)
+                                                : musicxml::MxReader::ReadFile(input, &score);
   if (!read) return Failed(report, kFailure, read.Message());
   if (!input.empty() && !output.empty() && output != "-" && SameFile(input, output))
     return Failed(report, kUsage, "the output " + output + " is the input; the input is never overwritten");
@@ -145,7 +148,8 @@ int ExplodeFile(const ToolOptions& options, const std::string& input, const std:
   host.settings.settingsFolder = options.settingsDir;
   if (options.settingsDir.empty()) {
     host.settings.settingsFolder = privateSettings.Make(options.duplicateUnisons, options.centerRests);
-    if (host.settings.settingsFolder.empty()) return Failed(report, kFailure, "cannot make a settings folder for the run");
+    if (host.settings.settingsFolder.empty())
+      return Failed(report, kFailure, "cannot make a settings folder for the run");
   }
   musicxml::MxHostBinding binding;
   const std::int16_t layers = std::int16_t(host.settings.maxLayersAnswer);

@@ -87,8 +87,7 @@ bool UnpackStaff(Unpacker* in, StaffReport* staff) {
     if (!in->Number(&span.first) || !in->Number(&span.last)) return false;
     staff->measures.push_back(span);
   }
-  if (!in->Number(&staff->layer) || !in->Number(&staff->measure) || !in->Number(&staff->notes) ||
-      !in->Number(&changed))
+  if (!in->Number(&staff->layer) || !in->Number(&staff->measure) || !in->Number(&staff->notes) || !in->Number(&changed))
     return false;
   staff->changed = changed != 0;
   return true;

@@ -50,10 +50,11 @@ TEST(ExplodeBatch, TheCorpusInTwoWorkersMatchesSingleRunsAndABrokenFileStopsNoOt
   arguments[arguments.size() - 3] = folder.File("batch") + "/";
   const ToolRun batch = RunTool(arguments);
   EXPECT_EQ(1, batch.status) << batch.errors;
-  EXPECT_NE(std::string::npos, batch.errors.find("explode-layers: " + folder.File("broken.musicxml") + ":3: not well-formed XML"))
+  EXPECT_NE(std::string::npos,
+            batch.errors.find("explode-layers: " + folder.File("broken.musicxml") + ":3: not well-formed XML"))
       << batch.errors;
-  const std::string summary = std::to_string(inputs.size()) + " files: " + std::to_string(corpus.size()) +
-                              " done, 1 failed; ";
+  const std::string summary =
+      std::to_string(inputs.size()) + " files: " + std::to_string(corpus.size()) + " done, 1 failed; ";
   EXPECT_NE(std::string::npos, batch.errors.find("explode-layers: " + summary)) << batch.errors;
 
   // Every other file is written, under its own name and nothing else.
@@ -77,7 +78,8 @@ TEST(ExplodeBatch, TheCorpusInTwoWorkersMatchesSingleRunsAndABrokenFileStopsNoOt
     const std::string name = testsupport::BaseName(input);
     const ToolRun single = RunTool({input, "-o", folder.File(name), "--report", folder.File("single.json")});
     ASSERT_EQ(0, single.status) << single.errors;
-    EXPECT_TRUE(folder.Read(name) == folder.Read("batch/" + name)) << "the batch's output differs from the single run's";
+    EXPECT_TRUE(folder.Read(name) == folder.Read("batch/" + name))
+        << "the batch's output differs from the single run's";
     // The same report, printed and as data.
     const std::string staffLines = single.errors.substr(single.errors.find('\n') + 1);
     const std::string block = input + " -> " + folder.File("batch/" + name) + ":\n" + staffLines;
@@ -166,10 +168,11 @@ TEST(ExplodeBatch, ADryRunReportsEveryFileAndWritesNoScore) {
   const testsupport::TempFolder folder;
   const std::vector<std::string> corpus = testsupport::CorpusFiles();
   ASSERT_GE(corpus.size(), 3u);
-  const ToolRun run = RunTool({corpus[0], corpus[1], corpus[2], "--dry-run", "-o", folder.File("out/"), "--report",
-                               folder.File("dry.json")});
+  const ToolRun run = RunTool(
+      {corpus[0], corpus[1], corpus[2], "--dry-run", "-o", folder.File("out/"), "--report", folder.File("dry.json")});
   EXPECT_EQ(0, run.status) << run.errors;
-  for (int i = 0; i < 3; ++i) EXPECT_NE(std::string::npos, run.errors.find(corpus[std::size_t(i)] + " (nothing written):"));
+  for (int i = 0; i < 3; ++i)
+    EXPECT_NE(std::string::npos, run.errors.find(corpus[std::size_t(i)] + " (nothing written):"));
   EXPECT_EQ(std::vector<std::string>{"dry.json"}, testsupport::FolderEntries(folder.Path()));
   const json report = json::parse(folder.Read("dry.json"), nullptr, false);
   ASSERT_FALSE(report.is_discarded());
@@ -183,11 +186,11 @@ TEST(ExplodeBatch, ShowsAProgressLineOnATerminalOnly) {
   const std::string score = testsupport::ScoreWith(testsupport::Note("C4", 16, "whole"));
   folder.Write("a.musicxml", score);
   folder.Write("b.musicxml", score);
-  const std::string arguments = folder.File("a.musicxml") + " " + folder.File("b.musicxml") + " -j 1 -o " +
-                                folder.File("out") + "/";
+  const std::string arguments =
+      folder.File("a.musicxml") + " " + folder.File("b.musicxml") + " -j 1 -o " + folder.File("out") + "/";
   // script(1) gives the tool a terminal and copies what it shows.
-  const std::string command = "script -qec '" + std::string(ZK_TOOL_PATH) + " " + arguments + "' /dev/null < /dev/null > " +
-                              folder.File("terminal.txt");
+  const std::string command = "script -qec '" + std::string(ZK_TOOL_PATH) + " " + arguments +
+                              "' /dev/null < /dev/null > " + folder.File("terminal.txt");
   ASSERT_EQ(0, std::system(command.c_str()));
   const std::string terminal = folder.Read("terminal.txt");
   EXPECT_NE(std::string::npos, terminal.find("\rexplode-layers: 1 of 2 files done")) << terminal;

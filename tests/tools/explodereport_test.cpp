@@ -52,19 +52,29 @@ TEST(ExplodeReport, NamesTheRightReasonForEachStaffInPrintAndInJson) {
       {"chords of three notes in measure 1 only",
        testsupport::ScoreWith(Chord({"C4", "E4", "G4"}, 8, "half") + Chord({"D4", "F4"}, 8, "half"),
                               Note("C4", 16, "whole")),
-       {}, "exploded", "exploded into 3 layers over measure 1"},
+       {},
+       "exploded",
+       "exploded into 3 layers over measure 1"},
       {"a second voice in measure 2",
        testsupport::ScoreWith(Chord({"C4", "E4"}, 16, "whole"),
                               Note("C4", 16, "whole") + Backup(16) + Note("C5", 16, "whole", 2)),
-       {}, "other-layer-holds-music", "left alone: layer 2 holds music (from measure 2)"},
+       {},
+       "other-layer-holds-music",
+       "left alone: layer 2 holds music (from measure 2)"},
       {"a five-note chord in measure 2",
        testsupport::ScoreWith(Chord({"C4", "E4"}, 16, "whole"), Chord({"C4", "E4", "G4", "B4", "D5"}, 16, "whole")),
-       {}, "chord-too-large", "left alone: a chord of more than four notes (first in measure 2, the largest has 5)"},
-      {"single notes", testsupport::ScoreWith(Note("C4", 8, "half") + Note("D4", 8, "half"), Note("E4", 16, "whole")),
-       {}, "no-chords", "left alone: no chords (single notes only)"},
+       {},
+       "chord-too-large",
+       "left alone: a chord of more than four notes (first in measure 2, the largest has 5)"},
+      {"single notes",
+       testsupport::ScoreWith(Note("C4", 8, "half") + Note("D4", 8, "half"), Note("E4", 16, "whole")),
+       {},
+       "no-chords",
+       "left alone: no chords (single notes only)"},
       {"nothing after the selection's start",
        testsupport::ScoreWith(Chord({"C4", "E4"}, 16, "whole"), Chord({"D4", "F4"}, 16, "whole")),
-       {"--measures", "1-1", "--start-offset", "2"}, "nothing-selected",
+       {"--measures", "1-1", "--start-offset", "2"},
+       "nothing-selected",
        "left alone: nothing of the staff in the selection"},
   };
   for (const Case& test : cases) {
@@ -93,7 +103,10 @@ TEST(ExplodeReport, NamesTheRightReasonForEachStaffInPrintAndInJson) {
     EXPECT_EQ(test.outcome, staff["outcome"]);
     EXPECT_EQ(test.text, staff["text"]);
     EXPECT_EQ(std::string(test.outcome) == "exploded", staff["changed"].get<bool>());
-    EXPECT_EQ(json({{"files", 1}, {"done", 1}, {"failed", 0}, {"stavesExploded", test.outcome == std::string("exploded") ? 1 : 0}}),
+    EXPECT_EQ(json({{"files", 1},
+                    {"done", 1},
+                    {"failed", 0},
+                    {"stavesExploded", test.outcome == std::string("exploded") ? 1 : 0}}),
               report["summary"]);
   }
 }
@@ -108,24 +121,44 @@ TEST(ExplodeReport, JsonCarriesTheDetailsOfEachOutcome) {
   const json& staves = report["files"][0]["staves"];
   ASSERT_EQ(5u, staves.size()) << report.dump(2);
   const json expected[] = {
-      {{"staff", 1}, {"part", "P1"}, {"partName", "Choir"}, {"staffInPart", 1}, {"partStaves", 2},
-       {"outcome", "exploded"}, {"text", "exploded into 4 layers over measures 1-4"}, {"changed", true},
-       {"layers", 4}, {"measures", {{1, 4}}}},
-      {{"staff", 4}, {"part", "P3"}, {"partName", "Strings"}, {"staffInPart", 1}, {"partStaves", 1},
-       {"outcome", "other-layer-holds-music"}, {"text", "left alone: layer 2 holds music (from measure 1)"},
-       {"changed", false}, {"layer", 2}, {"measure", 1}},
-      {{"staff", 5}, {"part", "P4"}, {"partName", "Harp"}, {"staffInPart", 1}, {"partStaves", 1},
+      {{"staff", 1},
+       {"part", "P1"},
+       {"partName", "Choir"},
+       {"staffInPart", 1},
+       {"partStaves", 2},
+       {"outcome", "exploded"},
+       {"text", "exploded into 4 layers over measures 1-4"},
+       {"changed", true},
+       {"layers", 4},
+       {"measures", {{1, 4}}}},
+      {{"staff", 4},
+       {"part", "P3"},
+       {"partName", "Strings"},
+       {"staffInPart", 1},
+       {"partStaves", 1},
+       {"outcome", "other-layer-holds-music"},
+       {"text", "left alone: layer 2 holds music (from measure 1)"},
+       {"changed", false},
+       {"layer", 2},
+       {"measure", 1}},
+      {{"staff", 5},
+       {"part", "P4"},
+       {"partName", "Harp"},
+       {"staffInPart", 1},
+       {"partStaves", 1},
        {"outcome", "chord-too-large"},
-       {"text", "left alone: a chord of more than four notes (first in measure 1, the largest has 5)"}, {"changed", false},
-       {"notes", 5}, {"measure", 1}},
+       {"text", "left alone: a chord of more than four notes (first in measure 1, the largest has 5)"},
+       {"changed", false},
+       {"notes", 5},
+       {"measure", 1}},
   };
   EXPECT_EQ(expected[0], staves[0]);
   EXPECT_EQ(expected[1], staves[3]);
   EXPECT_EQ(expected[2], staves[4]);
   // Every printed staff line is the JSON's label and text.
   for (const json& staff : staves) {
-    const std::string label = "staff " + std::to_string(staff["staff"].get<int>()) + " (" +
-                              staff["partName"].get<std::string>();
+    const std::string label =
+        "staff " + std::to_string(staff["staff"].get<int>()) + " (" + staff["partName"].get<std::string>();
     EXPECT_NE(std::string::npos, run.errors.find(label)) << run.errors;
     EXPECT_NE(std::string::npos, run.errors.find("): " + staff["text"].get<std::string>() + "\n")) << run.errors;
   }
@@ -141,10 +174,11 @@ TEST(ExplodeReport, QuietPrintsErrorsOnlyAndADryRunWritesNoScore) {
   EXPECT_EQ("", quiet.errors);
   EXPECT_FALSE(folder.Read("out.musicxml").empty());
 
-  const ToolRun dry = RunTool({input, "-o", folder.File("dry.musicxml"), "--dry-run", "--report",
-                               folder.File("dry.json")});
+  const ToolRun dry =
+      RunTool({input, "-o", folder.File("dry.musicxml"), "--dry-run", "--report", folder.File("dry.json")});
   EXPECT_EQ(0, dry.status) << dry.errors;
-  EXPECT_NE(std::string::npos, dry.errors.find(input + " (nothing written):\n  staff 1 (Piano): exploded into 2 layers"))
+  EXPECT_NE(std::string::npos,
+            dry.errors.find(input + " (nothing written):\n  staff 1 (Piano): exploded into 2 layers"))
       << dry.errors;
   const json report = ReadJson(folder.Read("dry.json"));
   EXPECT_TRUE(report["dryRun"].get<bool>());

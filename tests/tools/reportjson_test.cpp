@@ -26,8 +26,7 @@ TEST(ReportJson, EveryTextBecomesAStringAnyParserReads) {
       {"latin1 \xE9t\xE9", "\"latin1 " + replacement + "t" + replacement + "\"",
        "latin1 " + replacement + "t" + replacement},
       {"cut \xE2\x99", "\"cut " + replacement + replacement + "\"", "cut " + replacement + replacement},
-      {"overlong \xC0\xAF", "\"overlong " + replacement + replacement + "\"",
-       "overlong " + replacement + replacement},
+      {"overlong \xC0\xAF", "\"overlong " + replacement + replacement + "\"", "overlong " + replacement + replacement},
       {"surrogate \xED\xA0\x80", "\"surrogate " + replacement + replacement + replacement + "\"",
        "surrogate " + replacement + replacement + replacement},
   };

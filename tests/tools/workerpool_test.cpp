@@ -103,7 +103,8 @@ TEST(WorkerPool, AWorkerThatDiesFailsOnlyItsJob) {
       },
       [&](std::size_t job, FileReport report) { reports[job] = std::move(report); });
   EXPECT_FALSE(reports[1].done);
-  EXPECT_NE(std::string::npos, reports[1].error.find("stopped on signal " + std::to_string(SIGKILL))) << reports[1].error;
+  EXPECT_NE(std::string::npos, reports[1].error.find("stopped on signal " + std::to_string(SIGKILL)))
+      << reports[1].error;
   EXPECT_FALSE(reports[3].done);
   EXPECT_NE(std::string::npos, reports[3].error.find("without a report")) << reports[3].error;
   for (std::size_t job : {0u, 2u, 4u}) EXPECT_TRUE(SameReport(ReportOf(job), reports[job])) << job;

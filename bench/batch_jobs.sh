@@ -3,8 +3,11 @@
 # the corpus copied a few times under distinct names into a temporary folder,
 # each setting run a few times, the best time of each kept.
 #   bench/batch_jobs.sh [--copies N] [--runs N] [--tool PATH] [--corpus DIR]
-# Prints both times and their ratio (-j 2 / -j 1); on two free cores it is
-# near 0.5, on one busy core near 1.
+# Prints both times and their ratio (-j 2 / -j 1), with the machine's load:
+# on two free cores the ratio is near 0.5. Where other sessions keep the
+# cores busy and the kernel shares time between sessions (autogroup), the
+# batch gets one session's share whatever its number of workers, and the
+# ratio tells little.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -52,7 +55,7 @@ for run in $(seq 1 "$runs"); do
   one=$(awk -v a="$one" -v b="$t1" 'BEGIN { print (a == "" || b < a) ? b : a }')
   two=$(awk -v a="$two" -v b="$t2" 'BEGIN { print (a == "" || b < a) ? b : a }')
 done
-printf 'files: %d, best of %d runs each, cores online: %s, load: %s\n' "$files" "$runs" "$(nproc)" \
-  "$(cut -d' ' -f1-3 /proc/loadavg)"
+printf 'files: %d, best of %d runs each, cores online: %s, load: %s, autogroup: %s\n' "$files" "$runs" \
+  "$(nproc)" "$(cut -d' ' -f1-3 /proc/loadavg)" "$(cat /proc/sys/kernel/sched_autogroup_enabled 2>/dev/null || echo -)"
 printf -- '-j 1: %s s\n-j 2: %s s\n' "$one" "$two"
 awk -v a="$two" -v b="$one" 'BEGIN { printf "-j 2 / -j 1: %.2f\n", a / b }'

@@ -181,6 +181,15 @@ TEST(ExplodeBatch, ADryRunReportsEveryFileAndWritesNoScore) {
   for (const json& file : report["files"]) EXPECT_TRUE(file["output"].is_null());
 }
 
+TEST(ExplodeBatch, HelpShowsOneFileAndManyFiles) {
+  const ToolRun help = RunTool({"--help"});
+  EXPECT_EQ(0, help.status);
+  for (const char* use :
+       {"explode-layers [options] INPUT -o OUTPUT\n", "explode-layers [options] INPUT... -o DIR/", "--output-dir DIR",
+        "--suffix TEXT", "-j, --jobs N", "--dry-run", "--quiet", "--report FILE.json"})
+    EXPECT_NE(std::string::npos, help.output.find(use)) << use;
+}
+
 TEST(ExplodeBatch, ShowsAProgressLineOnATerminalOnly) {
   const testsupport::TempFolder folder;
   const std::string score = testsupport::ScoreWith(testsupport::Note("C4", 16, "whole"));

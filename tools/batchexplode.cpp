@@ -137,9 +137,10 @@ int RunBatch(const ToolOptions& options) {
   for (const std::string& input : inputs)
     if (!options.reportFile.empty() && SameFile(input, options.reportFile))
       return UsageError("the report " + options.reportFile + " is the input " + input);
-  // A dry run writes nothing, not even the folder.
-  if (options.dryRun) std::fill(outputs.begin(), outputs.end(), std::string());
-  if (!options.dryRun) {
+  if (options.dryRun) {
+    // A dry run writes nothing, not even the folder.
+    std::fill(outputs.begin(), outputs.end(), std::string());
+  } else {
     const std::string problem = PrepareFolder(options.outputDir);
     if (!problem.empty()) {
       std::cerr << kTool << problem << "\n";

@@ -144,9 +144,17 @@ TEST(ExplodeLayersTool, DemoPrintsEveryCaseOfTheCommand) {
   const std::size_t after = run.output.find("After:");
   ASSERT_NE(std::string::npos, after) << run.output;
   const std::string exploded = run.output.substr(after);
-  // Upper choir staff, measure 1: the four-note chord over four layers, highest in layer 1.
-  EXPECT_NE(std::string::npos, exploded.find("layer 1: D5/4 C5/4 B4/4 A4/4")) << exploded;
-  EXPECT_NE(std::string::npos, exploded.find("layer 4: D4/4 r/4 r/4 r/4")) << exploded;
+  // Upper choir staff, measure 1: the four-note chord over four layers, highest in layer 1,
+  // each layer with its own slur from its first to its third entry (a rest in layers 3 and 4).
+  EXPECT_NE(std::string::npos, exploded.find("layer 1: D5/4( C5/4 B4/4) A4/4")) << exploded;
+  EXPECT_NE(std::string::npos, exploded.find("layer 3: G4/4( E4/4 r/4) r/4")) << exploded;
+  EXPECT_NE(std::string::npos, exploded.find("layer 4: D4/4( r/4 r/4) r/4")) << exploded;
+  // Articulations follow the notes, never onto a rest.
+  EXPECT_NE(std::string::npos, exploded.find("layer 3: r/4 G4/4@s r/2")) << exploded;
+  EXPECT_NE(std::string::npos, exploded.find("layer 4: r/4 r/4 r/2")) << exploded;
+  EXPECT_NE(std::string::npos, exploded.find("layer 3: r/4 gr/8 F#4/4 {3:2/8 r/8 r/8 r/8} D4/4@a")) << exploded;
+  EXPECT_NE(std::string::npos, exploded.find("layer 3: B3/2.@f r/4")) << exploded;
+  EXPECT_NE(std::string::npos, exploded.find("layer 4: r/2. r/4")) << exploded;
   // The staves the command leaves alone: single notes, a used layer 2, a five-note chord.
   EXPECT_NE(std::string::npos, exploded.find("layer 1: G2/1")) << exploded;
   EXPECT_NE(std::string::npos, exploded.find("layer 2: D4/1")) << exploded;

@@ -33,65 +33,137 @@ bool WrittenAsRead(const MxEvent* origin, bool ownLayer, const MxEvent& event) {
   return true;
 }
 
-// A time in a part: measure index and position.
-using PartTime = std::pair<std::size_t, MxFraction>;
+// A place in a part's document: measure index, and the event's place among the measure's items.
+// Readers pair slur starts and stops by number in document order, not in time.
+using PartTime = std::pair<std::size_t, std::size_t>;
 
-// The slurs the host made in a part, each with its two ends in the part.
-struct MadeSlur {
-  PartTime start{0, MxFraction()};         // from the start of the part when not written
-  PartTime end{SIZE_MAX, MxFraction()};    // to the end of the part when not written
-  std::vector<MxMarking*> ends;
+// Answers, per event of a measure, its place among the measure's items.
+std::vector<std::size_t> ItemPlaces(const MxMeasure& measure) {
+  std::vector<std::size_t> places(measure.events.size(), SIZE_MAX);
+  for (std::size_t i = 0; i < measure.items.size(); ++i)
+    if (measure.items[i].kind == MxItem::Kind::kEvent && measure.items[i].event >= 0 &&
+        std::size_t(measure.items[i].event) < places.size())
+      places[std::size_t(measure.items[i].event)] = i;
+  return places;
+}
+
+// A time in a part: measure index and position.
+using PartClock = std::pair<std::size_t, MxFraction>;
+
+// A slur of a part over a span of the document and of time, with its number (0 while it has none).
+struct SlurSpan {
+  PartTime start{0, 0};               // from the start of the part when not written
+  PartTime end{SIZE_MAX, SIZE_MAX};   // to the end of the part when not written
+  PartClock startTime{0, MxFraction()};
+  PartClock endTime{SIZE_MAX, MxFraction()};
   std::int32_t number = 0;
+  std::vector<MxMarking*> ends;  // the two ends of a slur the host made
+
+  // Readers pair numbers in document order or in time: two slurs overlapping in either are kept apart.
+  bool Overlaps(const SlurSpan& other) const {
+    return (start <= other.end && other.start <= end) || (startTime <= other.endTime && other.startTime <= endTime);
+  }
+  void SetEnd(bool isStart, const PartTime& place, const PartClock& time) {
+    (isStart ? start : end) = place;
+    (isStart ? startTime : endTime) = time;
+  }
 };
 
 std::int32_t SlurNumber(pugi::xml_node slur) { return std::max(1, std::atoi(slur.attribute("number").value())); }
 
-// The numbers of the slur elements the part's notes were read with (written or not).
-std::set<std::int32_t> NumbersInElements(const MxPart& part) {
-  std::set<std::int32_t> numbers;
-  for (const MxMeasure& measure : part.measures)
-    for (const MxEvent& event : measure.events)
-      for (const MxNote& note : event.notes) {
-        for (pugi::xml_node notations : note.source.children("notations"))
-          for (pugi::xml_node slur : notations.children("slur")) numbers.insert(SlurNumber(slur));
-        for (pugi::xml_node marking : note.borrowedMarkings)
-          if (std::strcmp(marking.name(), "slur") == 0) numbers.insert(SlurNumber(marking));
-      }
-  return numbers;
+// The slur elements an event writes as they were read.
+std::vector<pugi::xml_node> SlursWrittenAsRead(const MxEvent& event) {
+  std::vector<pugi::xml_node> slurs;
+  for (const MxNote& note : event.notes) {
+    if ((note.copyGroups & kCopyMarkings) != 0)
+      for (pugi::xml_node notations : note.source.children("notations"))
+        for (pugi::xml_node slur : notations.children("slur"))
+          if (!IsHeld(event.hostHeld, slur)) slurs.push_back(slur);
+    for (pugi::xml_node marking : note.borrowedMarkings)
+      if (std::strcmp(marking.name(), "slur") == 0 && !IsHeld(event.hostHeld, marking)) slurs.push_back(marking);
+  }
+  for (const MxMarking& marking : event.hostMarkings)
+    if (marking.kind == MxMarking::Kind::kSlur && marking.source) slurs.push_back(marking.source);
+  return slurs;
 }
 
-std::int32_t FreeNumber(const std::set<std::int32_t>& taken, const std::set<std::int32_t>& busy) {
-  for (std::int32_t number = 1; number <= kSlurNumbers; ++number)
-    if (taken.count(number) == 0 && busy.count(number) == 0) return number;
-  return 0;
+// The spans of the slurs a part writes as they were read, paired by number in time order.
+std::vector<SlurSpan> SpansWrittenAsRead(const MxPart& part) {
+  struct Mark {
+    PartTime place;
+    PartClock time;
+    bool start;
+    std::int32_t number;
+  };
+  std::vector<Mark> marks;
+  for (std::size_t m = 0; m < part.measures.size(); ++m) {
+    const std::vector<std::size_t> places = ItemPlaces(part.measures[m]);
+    for (std::size_t e = 0; e < part.measures[m].events.size(); ++e)
+      for (pugi::xml_node slur : SlursWrittenAsRead(part.measures[m].events[e])) {
+        const std::string type = slur.attribute("type").value();
+        if (type == "start" || type == "stop")
+          marks.push_back(Mark{PartTime(m, places[e]), PartClock(m, part.measures[m].events[e].position),
+                               type == "start", SlurNumber(slur)});
+      }
+  }
+  // On one note, slurs end before others start.
+  std::stable_sort(marks.begin(), marks.end(), [](const Mark& a, const Mark& b) {
+    return a.place < b.place || (a.place == b.place && !a.start && b.start);
+  });
+  std::vector<SlurSpan> spans;
+  std::map<std::int32_t, Mark> open;
+  for (const Mark& mark : marks) {
+    const auto started = open.find(mark.number);
+    SlurSpan span;
+    span.number = mark.number;
+    if (started != open.end()) span.SetEnd(true, started->second.place, started->second.time);
+    if (mark.start) {
+      // A start while its number is open leaves the earlier one open to the end.
+      if (started != open.end()) spans.push_back(span);
+      open[mark.number] = mark;
+      continue;
+    }
+    if (started != open.end()) open.erase(started);
+    span.SetEnd(false, mark.place, mark.time);
+    spans.push_back(span);
+  }
+  for (const auto& started : open) {
+    SlurSpan span;
+    span.number = started.first;
+    span.SetEnd(true, started.second.place, started.second.time);
+    spans.push_back(span);
+  }
+  return spans;
 }
 
 void NumberPartSlurs(MxPart* part) {
-  std::map<std::uint16_t, MadeSlur> made;
-  for (std::size_t m = 0; m < part->measures.size(); ++m)
-    for (MxEvent& event : part->measures[m].events)
-      for (MxMarking& marking : event.hostMarkings) {
+  std::map<std::uint16_t, SlurSpan> made;
+  for (std::size_t m = 0; m < part->measures.size(); ++m) {
+    const std::vector<std::size_t> places = ItemPlaces(part->measures[m]);
+    for (std::size_t e = 0; e < part->measures[m].events.size(); ++e)
+      for (MxMarking& marking : part->measures[m].events[e].hostMarkings) {
         if (marking.kind != MxMarking::Kind::kSlur || marking.source) continue;
-        MadeSlur& slur = made[marking.shape];
-        (marking.type == "start" ? slur.start : slur.end) = PartTime(m, event.position);
+        SlurSpan& slur = made[marking.shape];
+        slur.SetEnd(marking.type == "start", PartTime(m, places[e]),
+                    PartClock(m, part->measures[m].events[e].position));
         slur.ends.push_back(&marking);
       }
+  }
   if (made.empty()) return;
-  std::vector<MadeSlur*> order;
+  std::vector<SlurSpan> numbered = SpansWrittenAsRead(*part);
+  std::vector<SlurSpan*> order;
   for (auto& slur : made) order.push_back(&slur.second);
-  std::stable_sort(order.begin(), order.end(), [](const MadeSlur* a, const MadeSlur* b) { return a->start < b->start; });
-  const std::set<std::int32_t> inElements = NumbersInElements(*part);
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    MadeSlur& slur = *order[i];
+  std::stable_sort(order.begin(), order.end(), [](const SlurSpan* a, const SlurSpan* b) { return a->start < b->start; });
+  // Each takes the smallest number no overlapping slur has (readers keep few numbers apart).
+  for (SlurSpan* slur : order) {
     std::set<std::int32_t> busy;
-    for (std::size_t j = 0; j < i; ++j) {
-      const MadeSlur& other = *order[j];
-      if (other.start <= slur.end && slur.start <= other.end) busy.insert(other.number);
-    }
-    std::int32_t number = FreeNumber(inElements, busy);
-    if (number == 0) number = FreeNumber(std::set<std::int32_t>(), busy);
-    slur.number = number == 0 ? 1 : number;
-    for (MxMarking* end : slur.ends) end->number = slur.number;
+    for (const SlurSpan& other : numbered)
+      if (other.Overlaps(*slur)) busy.insert(other.number);
+    slur->number = 1;
+    for (std::int32_t number = kSlurNumbers; number >= 1; --number)
+      if (busy.count(number) == 0) slur->number = number;
+    for (MxMarking* end : slur->ends) end->number = slur->number;
+    numbered.push_back(*slur);
   }
 }
 

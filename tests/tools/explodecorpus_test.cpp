@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -172,5 +173,68 @@ TEST(ExplodeCorpus, ExplodingEveryStaffKeepsEveryNote) {
     }
   }
 }
+
+// Per part, voice and kind, the articulations (with fermatas) and the slurs
+// that start on a note ("slur") of a written score.
+std::map<std::string, int> MarkingsPerVoice(const std::string& path) {
+  std::map<std::string, int> counts;
+  pugi::xml_document document;
+  if (!document.load_file(path.c_str())) return counts;
+  for (pugi::xml_node part : document.child("score-partwise").children("part"))
+    for (pugi::xml_node measure : part.children("measure"))
+      for (pugi::xml_node note : measure.children("note")) {
+        const std::string voice = std::string(part.attribute("id").value()) + " v" + note.child_value("voice") + " ";
+        for (pugi::xml_node notations : note.children("notations"))
+          for (pugi::xml_node child : notations.children()) {
+            if (std::strcmp(child.name(), "articulations") == 0)
+              for (pugi::xml_node articulation : child.children()) ++counts[voice + articulation.name()];
+            if (std::strcmp(child.name(), "fermata") == 0) ++counts[voice + "fermata"];
+            // MuseScore has no slurs of rests: a slur from a rest is not counted.
+            if (std::strcmp(child.name(), "slur") == 0 && !note.child("rest") &&
+                std::strcmp(child.attribute("type").value(), "start") == 0)
+              ++counts[voice + "slur"];
+          }
+      }
+  return counts;
+}
+
+#ifdef ZK_MSCORE3
+TEST(ExplodeCorpus, MuseScoreReadsTheArticulationsAndSlursOfEveryVoice) {
+  // Real pieces rich in articulations and slurs whose inputs MuseScore 3 reads with all of them.
+  const char* const pieces[] = {
+      "lieder_Cornelius_Op3-2_Angedenken_lc5043586.musicxml",
+      "lieder_Davies_Op23-2_Old-Woman_lc6218722.musicxml",
+      "lieder_Brahms_Op7-6_Heimkehr_lc5653497.musicxml",
+      "lieder_Brahms_Op57-3_Es-traeumte-mir_lc5071686.musicxml",
+      "lieder_Schumann_Dichterliebe-07_Ich-grolle-nicht_lc4978382.musicxml",
+      "lieder_Schubert_Muellerin-07_Ungeduld_lc4985951.musicxml",
+  };
+  const testsupport::TempFolder temporary;
+  const std::string& folder = temporary.Path();
+  std::string jobs = "[";
+  for (const char* piece : pieces) {
+    const std::string input = testsupport::CorpusDir() + "/real/" + piece;
+    std::string errors;
+    ASSERT_EQ(0, RunTool(input, folder + "/" + piece + ".exploded.musicxml", &errors)) << errors;
+    jobs += std::string(jobs.size() > 1 ? "," : "") + "{\"in\":\"" + input + "\",\"out\":\"" + folder + "/" + piece +
+            ".read.musicxml\"},{\"in\":\"" + folder + "/" + piece + ".exploded.musicxml\",\"out\":\"" + folder + "/" +
+            piece + ".exploded.read.musicxml\"}";
+  }
+  std::ofstream(folder + "/jobs.json") << jobs << "]";
+  // One MuseScore run converts every file.
+  const std::string command = std::string("QT_QPA_PLATFORM=offscreen ") + ZK_MSCORE3 + " -j '" + folder +
+                              "/jobs.json' > '" + folder + "/mscore.log' 2>&1";
+  ASSERT_EQ(0, std::system(command.c_str())) << testsupport::ReadWholeFile(folder + "/mscore.log");
+  for (const char* piece : pieces) {
+    SCOPED_TRACE(piece);
+    const std::string base = folder + "/" + piece;
+    const std::map<std::string, int> written = MarkingsPerVoice(base + ".exploded.musicxml");
+    ASSERT_FALSE(written.empty());
+    ASSERT_EQ(MarkingsPerVoice(testsupport::CorpusDir() + "/real/" + piece), MarkingsPerVoice(base + ".read.musicxml"))
+        << "MuseScore does not keep the markings of the input itself";
+    EXPECT_EQ(written, MarkingsPerVoice(base + ".exploded.read.musicxml"));
+  }
+}
+#endif
 
 }  // namespace

@@ -6,11 +6,10 @@
 
 #include <cstdint>
 #include <map>
+#include <pugixml.hpp>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <pugixml.hpp>
 
 #include "simhost/hostmeaning.h"
 
@@ -20,13 +19,13 @@ namespace musicxml {
 struct MxMarking {
   enum class Kind { kArticulation, kFermata, kSlur };
   Kind kind = Kind::kArticulation;
-  pugi::xml_node source;     // the element read, written as it is; none for one the host made
-  std::string name;          // the element to make when there is no source ("staccato", "fermata", "slur")
-  std::string type;          // made <fermata> ("inverted") and <slur> ("start", "stop")
-  std::string placement;     // made <slur>: "above", "below" or "" (left to the reader)
-  bool dashed = false;       // made <slur>
-  std::uint16_t shape = 0;   // made <slur>: the host's shape number, for its number in the part
-  std::int32_t number = 0;   // made <slur>: its number in the part, given once the part is built
+  pugi::xml_node source;    // the element read, written as it is; none for one the host made
+  std::string name;         // the element to make when there is no source ("staccato", "fermata", "slur")
+  std::string type;         // made <fermata> ("inverted") and <slur> ("start", "stop")
+  std::string placement;    // made <slur>: "above", "below" or "" (left to the reader)
+  bool dashed = false;      // made <slur>
+  std::uint16_t shape = 0;  // made <slur>: the host's shape number, for its number in the part
+  std::int32_t number = 0;  // made <slur>: its number in the part, given once the part is built
 };
 
 // Answers the host's kind of an element inside <articulations> (or of a
@@ -39,8 +38,8 @@ bool ElementOfArticulationKind(simhost::ArticulationKind kind, MxMarking* markin
 // What the import gave the host, kept for the export.
 struct MxHeldMarkings {
   struct Articulation {
-    std::int16_t definition = 0;             // the definition's item number
-    std::vector<pugi::xml_node> elements;    // the elements of that kind in the chord; the first is written
+    std::int16_t definition = 0;           // the definition's item number
+    std::vector<pugi::xml_node> elements;  // the elements of that kind in the chord; the first is written
   };
   struct Slur {
     std::int32_t startEntry = 0;
@@ -50,7 +49,7 @@ struct MxHeldMarkings {
   };
 
   std::map<std::int32_t, std::vector<Articulation>> articulations;  // by entry number, in inci order
-  std::map<std::uint16_t, Slur> slurs;                               // by shape number
+  std::map<std::uint16_t, Slur> slurs;                              // by shape number
   std::set<pugi::xml_node> held;  // every element the host holds: written from the host, never copied
 };
 

@@ -52,8 +52,8 @@ using PartClock = std::pair<std::size_t, MxFraction>;
 
 // A slur of a part over a span of the document and of time, with its number (0 while it has none).
 struct SlurSpan {
-  PartTime start{0, 0};               // from the start of the part when not written
-  PartTime end{SIZE_MAX, SIZE_MAX};   // to the end of the part when not written
+  PartTime start{0, 0};              // from the start of the part when not written
+  PartTime end{SIZE_MAX, SIZE_MAX};  // to the end of the part when not written
   PartClock startTime{0, MxFraction()};
   PartClock endTime{SIZE_MAX, MxFraction()};
   std::int32_t number = 0;
@@ -153,7 +153,8 @@ void NumberPartSlurs(MxPart* part) {
   std::vector<SlurSpan> numbered = SpansWrittenAsRead(*part);
   std::vector<SlurSpan*> order;
   for (auto& slur : made) order.push_back(&slur.second);
-  std::stable_sort(order.begin(), order.end(), [](const SlurSpan* a, const SlurSpan* b) { return a->start < b->start; });
+  std::stable_sort(order.begin(), order.end(),
+                   [](const SlurSpan* a, const SlurSpan* b) { return a->start < b->start; });
   // Each takes the smallest number no overlapping slur has (readers keep few numbers apart).
   for (SlurSpan* slur : order) {
     std::set<std::int32_t> busy;
@@ -246,9 +247,8 @@ void MxMarkingExport::AddSlurs(std::int32_t entry, MxEvent* event) const {
 
 void MxMarkingExport::Fill(const EXENTRY& entry, const MxEvent* origin, bool ownLayer, MxEvent* event) const {
   const std::int32_t number = std::int32_t(entry.entryNumber);
-  const std::vector<std::int16_t> definitions = (entry.flags & kEntryArticulationFlag) != 0
-                                                    ? _document.Articulations(number)
-                                                    : std::vector<std::int16_t>();
+  const std::vector<std::int16_t> definitions =
+      (entry.flags & kEntryArticulationFlag) != 0 ? _document.Articulations(number) : std::vector<std::int16_t>();
   if (WrittenAsRead(origin, ownLayer, *event) && HoldsWhatWasImported(number, definitions)) return;
   for (const MxNote& note : event->notes) {
     CollectHeld(note.source, _binding.markings.held, &event->hostHeld);

@@ -33,7 +33,7 @@ class MxMarkingExport {
   struct SlurEnd {
     std::uint16_t shape = 0;
     std::int16_t type = 0;
-    bool start = false;         // the shape starts (not ends) at the entry
+    bool start = false;           // the shape starts (not ends) at the entry
     std::int32_t startEntry = 0;  // the shape's two entries
     std::int32_t endEntry = 0;
   };
@@ -44,8 +44,8 @@ class MxMarkingExport {
 
   const simhost::Document& _document;
   const MxHostBinding& _binding;
-  std::map<std::int32_t, std::vector<SlurEnd>> _slurEnds;           // by entry number, in the host
-  std::map<std::int32_t, std::int32_t> _importedSlurEnds;            // by entry number, as imported
+  std::map<std::int32_t, std::vector<SlurEnd>> _slurEnds;  // by entry number, in the host
+  std::map<std::int32_t, std::int32_t> _importedSlurEnds;  // by entry number, as imported
 };
 
 }  // namespace musicxml

@@ -49,8 +49,7 @@ std::vector<pugi::xml_node> ArticulationElements(const MxEvent& event) {
   return elements;
 }
 
-void AddArticulations(const MxEvent& event, std::int32_t entry, simhost::Document* document,
-                      MxHeldMarkings* markings) {
+void AddArticulations(const MxEvent& event, std::int32_t entry, simhost::Document* document, MxHeldMarkings* markings) {
   std::vector<MxHeldMarkings::Articulation> records;
   std::vector<ArticulationKind> kinds;
   for (pugi::xml_node element : ArticulationElements(event)) {

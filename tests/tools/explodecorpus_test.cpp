@@ -174,6 +174,7 @@ TEST(ExplodeCorpus, ExplodingEveryStaffKeepsEveryNote) {
   }
 }
 
+#ifdef ZK_MSCORE3
 // Per part, voice and kind, the articulations (with fermatas) and the slurs
 // that start on a note ("slur") of a written score.
 std::map<std::string, int> MarkingsPerVoice(const std::string& path) {
@@ -198,7 +199,6 @@ std::map<std::string, int> MarkingsPerVoice(const std::string& path) {
   return counts;
 }
 
-#ifdef ZK_MSCORE3
 TEST(ExplodeCorpus, MuseScoreReadsTheArticulationsAndSlursOfEveryVoice) {
   // Real pieces rich in articulations and slurs whose inputs MuseScore 3 reads with all of them.
   const char* const pieces[] = {

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "musicxml/mxcanonical.h"
+#include "musicxml/mxmarkingexport.h"
 #include "musicxml/mxnotewriter.h"
 #include "musicxml/mxpartlayout.h"
 #include "simhost/pitch.h"
@@ -235,6 +236,7 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
       document.MeasureCount() != std::int16_t(score->parts.front().measures.size()))
     return MxResult::Fail(MxStatus::kHostError, "the host's document no longer has the staves and measures imported",
                           score->fileName);
+  const MxMarkingExport markings(document, binding);
   for (std::size_t p = 0; p < score->parts.size(); ++p) {
     MxPart& part = score->parts[p];
     for (std::size_t m = 0; m < part.measures.size(); ++m) {
@@ -268,6 +270,9 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
           }
           std::vector<std::int32_t> added;
           LayerExport(document, original, s, layer, key).Append(entries, origins, ownLayer, &measure, &added);
+          for (std::size_t i = 0; i < added.size(); ++i)
+            markings.Fill(entries[i], i < origins.size() ? &original.events[std::size_t(origins[i])] : nullptr,
+                          ownLayer, &measure.events[std::size_t(added[i])]);
           if (changed[std::size_t(s - 1)]) {
             changedStreams[std::size_t(s - 1)].insert(changedStreams[std::size_t(s - 1)].end(), added.begin(),
                                                       added.end());
@@ -317,6 +322,7 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
       measure.items = items;
     }
   }
+  MxMarkingExport::NumberSlurs(score);
   return MxResult();
 }
 

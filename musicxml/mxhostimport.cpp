@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "musicxml/mxhostclefs.h"
+#include "musicxml/mxmarkingimport.h"
 #include "musicxml/mxpartlayout.h"
 #include "simhost/pitch.h"
 
@@ -191,6 +192,7 @@ MxResult MxHostImport::Import(const MxScore& score, std::int16_t layers, simhost
       }
     }
   }
+  MxMarkingImport::Import(score, document, binding);
   return MxResult();
 }
 

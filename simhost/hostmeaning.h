@@ -99,6 +99,14 @@ enum class ArticulationKind {
   kStaccatissimo,  // '\''
   kMarcato,        // '^'
   kFermata,        // 'U'
+  kInvertedFermata,  // 'n'
+  kDetachedLegato,   // '_'
+  kSpiccato,         // '!'
+  kStress,           // '*'
+  kUnstress,         // 'o'
+  kSoftAccent,       // '<'
+  kBreathMark,       // ','
+  kCaesura,          // '/'
   kOther,          // any other symbol
 };
 
@@ -111,6 +119,14 @@ inline std::uint8_t ArticulationSymbol(ArticulationKind kind) {
     case ArticulationKind::kStaccatissimo: return '\'';
     case ArticulationKind::kMarcato: return '^';
     case ArticulationKind::kFermata: return 'U';
+    case ArticulationKind::kInvertedFermata: return 'n';
+    case ArticulationKind::kDetachedLegato: return '_';
+    case ArticulationKind::kSpiccato: return '!';
+    case ArticulationKind::kStress: return '*';
+    case ArticulationKind::kUnstress: return 'o';
+    case ArticulationKind::kSoftAccent: return '<';
+    case ArticulationKind::kBreathMark: return ',';
+    case ArticulationKind::kCaesura: return '/';
     case ArticulationKind::kOther: break;
   }
   return '?';
@@ -125,6 +141,14 @@ inline ArticulationKind ArticulationKindOf(const std::uint8_t* definition) {
     case '\'': return ArticulationKind::kStaccatissimo;
     case '^': return ArticulationKind::kMarcato;
     case 'U': return ArticulationKind::kFermata;
+    case 'n': return ArticulationKind::kInvertedFermata;
+    case '_': return ArticulationKind::kDetachedLegato;
+    case '!': return ArticulationKind::kSpiccato;
+    case '*': return ArticulationKind::kStress;
+    case 'o': return ArticulationKind::kUnstress;
+    case '<': return ArticulationKind::kSoftAccent;
+    case ',': return ArticulationKind::kBreathMark;
+    case '/': return ArticulationKind::kCaesura;
     default: return ArticulationKind::kOther;
   }
 }

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "musicxml/mxcanonical.h"
+#include "musicxml/mxharmony.h"
 #include "musicxml/mxnotewriter.h"
 #include "musicxml/mxpartlayout.h"
 #include "simhost/pitch.h"
@@ -317,6 +318,7 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
       measure.items = items;
     }
   }
+  MxHarmonies::Export(document, binding, score);
   return MxResult();
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "musicxml/mxharmony.h"
 #include "musicxml/mxhostclefs.h"
 #include "musicxml/mxpartlayout.h"
 #include "simhost/pitch.h"
@@ -191,7 +192,7 @@ MxResult MxHostImport::Import(const MxScore& score, std::int16_t layers, simhost
       }
     }
   }
-  return MxResult();
+  return MxHarmonies::Import(score, *binding, document);
 }
 
 }  // namespace musicxml

@@ -65,6 +65,12 @@ class PKMusicRegion : public __PKBase {
   // Answers whether start and end measure are both 0.
   bool IsEmpty() const { return _region.startMeasure == 0 && _region.endMeasure == 0; }
 
+  // Answers whether the end measure is the document's last: its measure record
+  // loads and that of the next measure does not.
+  bool IsLastEndMeasure() const;
+  // Answers whether the region is whole measures from measure 1 to the last measure.
+  bool IsFullDocumentWidth() const;
+
   // Answers the region's length in host time units; 0 for an empty region.
   std::int32_t CalcDuration() const;
   // Places the start `duration` units before the end; false (unchanged) when it cannot.

@@ -13,7 +13,7 @@ namespace musicxml {
 namespace {
 
 // The <kind> values, in the order of the host's chord-kind codes (from 1).
-const char *const kKinds[] = {
+const char* const kKinds[] = {
     "major",
     "minor",
     "augmented",
@@ -49,7 +49,7 @@ const char *const kKinds[] = {
     "none",
 };
 
-bool IsHarmony(const MxItem &item) {
+bool IsHarmony(const MxItem& item) {
   return item.kind == MxItem::Kind::kElement && std::strcmp(item.element.name(), "harmony") == 0;
 }
 
@@ -58,7 +58,7 @@ std::int16_t StepOf(pugi::xml_node step) {
   static const char kSteps[] = "CDEFGAB";
   const std::string text = TrimmedText(step);
   if (text.size() != 1) return -1;
-  const char *found = std::strchr(kSteps, text[0]);
+  const char* found = std::strchr(kSteps, text[0]);
   return found != nullptr && *found != 0 ? std::int16_t(found - kSteps) : -1;
 }
 
@@ -78,7 +78,7 @@ std::int32_t StaffOf(pugi::xml_node harmony, std::int32_t staves) {
 
 // Host units from the start of the measure to the harmony: its place plus its
 // <offset>.
-std::int32_t PositionOf(const MxItem &item) {
+std::int32_t PositionOf(const MxItem& item) {
   MxFraction quarters = item.position;
   std::int64_t offset = 0;
   if (ParseWholeNumber(TrimmedText(item.element.child("offset")).c_str(), -0x7FFFFFFF, 0x7FFFFFFF, &offset) &&
@@ -91,14 +91,14 @@ std::int32_t PositionOf(const MxItem &item) {
 
 }  // namespace
 
-std::int16_t MxHarmonies::KindCode(const char *kind) {
+std::int16_t MxHarmonies::KindCode(const char* kind) {
   const std::string text = Trimmed(kind != nullptr ? kind : "");
   for (std::size_t i = 0; i < std::size(kKinds); ++i)
     if (text == kKinds[i]) return std::int16_t(i + 1);
   return 0;
 }
 
-const char *MxHarmonies::KindName(std::int16_t code) {
+const char* MxHarmonies::KindName(std::int16_t code) {
   return code >= 1 && std::size_t(code) <= std::size(kKinds) ? kKinds[code - 1] : nullptr;
 }
 
@@ -114,12 +114,12 @@ simhost::ChordSymbol MxHarmonies::ChordOf(pugi::xml_node harmony, std::int32_t p
   return chord;
 }
 
-MxResult MxHarmonies::Import(const MxScore &score, const MxHostBinding &binding, simhost::Document *document) {
+MxResult MxHarmonies::Import(const MxScore& score, const MxHostBinding& binding, simhost::Document* document) {
   for (std::size_t p = 0; p < score.parts.size(); ++p) {
-    const MxPart &part = score.parts[p];
+    const MxPart& part = score.parts[p];
     for (std::size_t m = 0; m < part.measures.size(); ++m) {
       std::int16_t ordinal = 0;
-      for (const MxItem &item : part.measures[m].items) {
+      for (const MxItem& item : part.measures[m].items) {
         if (!IsHarmony(item)) continue;
         const std::int16_t staff = binding.HostStaff(std::int32_t(p), StaffOf(item.element, part.staves));
         const simhost::ChordSymbol chord = ChordOf(item.element, PositionOf(item), ordinal++);
@@ -132,20 +132,20 @@ MxResult MxHarmonies::Import(const MxScore &score, const MxHostBinding &binding,
   return MxResult();
 }
 
-void MxHarmonies::Export(const simhost::Document &document, const MxHostBinding &binding, MxScore *score) {
+void MxHarmonies::Export(const simhost::Document& document, const MxHostBinding& binding, MxScore* score) {
   for (std::size_t p = 0; p < score->parts.size(); ++p) {
-    MxPart &part = score->parts[p];
+    MxPart& part = score->parts[p];
     for (std::size_t m = 0; m < part.measures.size(); ++m) {
       const std::int16_t number = std::int16_t(m + 1);
       std::set<std::int16_t> held;
       for (std::int32_t s = 1; s <= part.staves; ++s)
-        for (const simhost::ChordSymbol &chord :
+        for (const simhost::ChordSymbol& chord :
              simhost::ChordSymbols(document, binding.HostStaff(std::int32_t(p), s), number))
           held.insert(chord.source);
-      std::vector<MxItem> &items = part.measures[m].items;
+      std::vector<MxItem>& items = part.measures[m].items;
       std::vector<MxItem> kept;
       std::int16_t ordinal = 0;
-      for (MxItem &item : items)
+      for (MxItem& item : items)
         if (!IsHarmony(item) || held.count(ordinal++) != 0) kept.push_back(std::move(item));
       items = std::move(kept);
     }

@@ -18,11 +18,11 @@ class MxHarmonies {
  public:
   // Adds the chord symbols of every measure to the document the score was
   // imported into; fails when the host refuses one.
-  static MxResult Import(const MxScore &score, const MxHostBinding &binding, simhost::Document *document);
+  static MxResult Import(const MxScore& score, const MxHostBinding& binding, simhost::Document* document);
 
   // Leaves out of the score's measures the harmonies whose chord symbols the
   // document no longer holds.
-  static void Export(const simhost::Document &document, const MxHostBinding &binding, MxScore *score);
+  static void Export(const simhost::Document& document, const MxHostBinding& binding, MxScore* score);
 
   // Answers the chord symbol a <harmony> element gives, at `position` host
   // units into its measure, as the `ordinal`-th harmony of the measure.
@@ -30,8 +30,8 @@ class MxHarmonies {
 
   // Answers the host's chord-kind code of a <kind> value (0: unknown), and back
   // (null for 0 or unknown).
-  static std::int16_t KindCode(const char *kind);
-  static const char *KindName(std::int16_t code);
+  static std::int16_t KindCode(const char* kind);
+  static const char* KindName(std::int16_t code);
 };
 
 }  // namespace musicxml

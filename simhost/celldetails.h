@@ -15,22 +15,22 @@ namespace simhost {
 
 // Adds a chord symbol to the cell as its next inci; answers the inci, or -1
 // for an unknown staff or measure.
-std::int16_t AddChordSymbol(Document &document, std::int16_t staff, std::int16_t measure, const ChordSymbol &chord);
+std::int16_t AddChordSymbol(Document& document, std::int16_t staff, std::int16_t measure, const ChordSymbol& chord);
 // Answers the cell's chord symbols in inci order.
-std::vector<ChordSymbol> ChordSymbols(const Document &document, std::int16_t staff, std::int16_t measure);
+std::vector<ChordSymbol> ChordSymbols(const Document& document, std::int16_t staff, std::int16_t measure);
 
 // Adds a MIDI expression to the cell as its next inci; answers the inci, or -1
 // for an unknown staff or measure.
-std::int16_t AddMidiExpression(Document &document, std::int16_t staff, std::int16_t measure,
-                               const MidiExpression &expression);
+std::int16_t AddMidiExpression(Document& document, std::int16_t staff, std::int16_t measure,
+                               const MidiExpression& expression);
 // Answers the cell's MIDI expressions, inci 0 and up until the first missing
 // inci.
-std::vector<MidiExpression> MidiExpressions(const Document &document, std::int16_t staff, std::int16_t measure);
+std::vector<MidiExpression> MidiExpressions(const Document& document, std::int16_t staff, std::int16_t measure);
 
 // The bytes of the records, as the host stores them.
-RecordBytes ChordBytes(const ChordSymbol &chord);
-ChordSymbol ReadChord(const RecordBytes &bytes);
-RecordBytes MidiExpressionBytes(const MidiExpression &expression);
-MidiExpression ReadMidiExpression(const RecordBytes &bytes);
+RecordBytes ChordBytes(const ChordSymbol& chord);
+ChordSymbol ReadChord(const RecordBytes& bytes);
+RecordBytes MidiExpressionBytes(const MidiExpression& expression);
+MidiExpression ReadMidiExpression(const RecordBytes& bytes);
 
 }  // namespace simhost

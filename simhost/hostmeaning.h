@@ -268,13 +268,13 @@ constexpr std::int32_t kMidiExpressionSize = 10;
 // host's chord-kind code, and which chord symbol of the measure it was made
 // from when it was read from a file (-1: none).
 struct ChordSymbol {
-  std::int32_t position = 0;   // offset 0
-  std::int16_t rootStep = -1;  // offset 4
-  std::int16_t rootAlter = 0;  // offset 6
-  std::int16_t kind = 0;       // offset 8
-  std::int16_t bassStep = -1;  // offset 10
-  std::int16_t bassAlter = 0;  // offset 12
-  std::int16_t source = -1;    // offset 14; the remaining bytes are 0
+  std::int32_t position = 0;   // offset 20
+  std::int16_t rootStep = -1;  // offset 0
+  std::int16_t rootAlter = 0;  // offset 2
+  std::int16_t kind = 0;       // offset 4
+  std::int16_t bassStep = -1;  // offset 6
+  std::int16_t bassAlter = 0;  // offset 8
+  std::int16_t source = -1;    // offset 10; the other bytes are 0
 
   bool operator==(const ChordSymbol& other) const {
     return position == other.position && rootStep == other.rootStep && rootAlter == other.rootAlter &&

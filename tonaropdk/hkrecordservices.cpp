@@ -32,7 +32,7 @@ struct VersionRow {
   std::int32_t size;
   VersionRule rule;
   std::uint32_t version;
-  const char *misuse;
+  const char* misuse;
 };
 
 constexpr EXTAG kMeasureTag = MakeTag('S', 'O', 'M', 'S');
@@ -59,7 +59,7 @@ const VersionRow kVersionRows[] = {
     {kShapeExpressionTag, 0, 34, VersionRule::kRaise, 0x09000000, "EDTShapeExpression2004"},
 };
 
-void WarnDeveloper(const char *record) {
+void WarnDeveloper(const char* record) {
   char text[128];
   std::snprintf(text, sizeof text, "Warning to plug-in developer: %s used with wrong version parameter", record);
   HK_AlertMessage(0, 0, 0, text, kTonaroFrameworkVersion);
@@ -90,7 +90,7 @@ constexpr EXTAG kStaffStyleMarkTag = MakeTag('o', 't', 'S', 'D');
 constexpr std::int32_t kStaffStyleSize = 66;
 
 // The key's first number, as the maps read it.
-std::int16_t FirstKeyNumber(const void *key) {
+std::int16_t FirstKeyNumber(const void* key) {
   std::int16_t n = 0;
   if (key != nullptr) std::memcpy(&n, key, sizeof n);
   return n;
@@ -105,11 +105,11 @@ struct OtKey {
   }
 };
 
-OtKey OtKeyOf(const PREFERENCE_LOCATION_MAPRECORD &field) {
+OtKey OtKeyOf(const PREFERENCE_LOCATION_MAPRECORD& field) {
   return OtKey(field.item == 0 ? kOtPreferenceItem : field.item, field.inci);
 }
 
-bool SameOtRecord(const PREFERENCE_LOCATION_MAPRECORD &a, const PREFERENCE_LOCATION_MAPRECORD &b) {
+bool SameOtRecord(const PREFERENCE_LOCATION_MAPRECORD& a, const PREFERENCE_LOCATION_MAPRECORD& b) {
   return a.tagChar3 == b.tagChar3 && a.tagChar4 == b.tagChar4 && a.item == b.item && a.inci == b.inci;
 }
 
@@ -120,21 +120,21 @@ struct OtRecord {
 };
 static_assert(sizeof(OtRecord) == kOtRecordSize, "an ot record is twelve bytes");
 
-bool LoadOt(EXTAG tag, OtKey key, void *record) {
+bool LoadOt(EXTAG tag, OtKey key, void* record) {
   std::int32_t size = kOtRecordSize;
   return HK_LoadEData(tag, key.bytes, record, &size, kTonaroFrameworkVersion) != 0;
 }
 
-bool SaveOt(EXTAG tag, OtKey key, void *record) {
+bool SaveOt(EXTAG tag, OtKey key, void* record) {
   return HK_SaveEData(tag, key.bytes, record, kOtRecordSize, kTonaroFrameworkVersion) != 0;
 }
 
-void ClearWorkMarks(PREFERENCE_LOCATION_MAPRECORD *map, std::int32_t count) {
+void ClearWorkMarks(PREFERENCE_LOCATION_MAPRECORD* map, std::int32_t count) {
   for (std::int32_t i = 0; i < count; ++i) map[i].workMark = 0;
 }
 
 // Writes a field's value, taken from its words, into the structure.
-void FillField(std::uint8_t *structure, const PREFERENCE_LOCATION_MAPRECORD &field, const OtRecord &record) {
+void FillField(std::uint8_t* structure, const PREFERENCE_LOCATION_MAPRECORD& field, const OtRecord& record) {
   if (field.size == 4) {
     const std::int32_t value =
         makePrefsFourbyte(record.words[field.word], record.words[field.word + 1], field.conversion);
@@ -148,12 +148,12 @@ void FillField(std::uint8_t *structure, const PREFERENCE_LOCATION_MAPRECORD &fie
 }
 
 // Puts a field's stored form into its words; answers whether a word changed.
-bool StoreField(const std::uint8_t *structure, const PREFERENCE_LOCATION_MAPRECORD &field, OtRecord &record) {
-  std::int16_t &first = record.words[field.word];
+bool StoreField(const std::uint8_t* structure, const PREFERENCE_LOCATION_MAPRECORD& field, OtRecord& record) {
+  std::int16_t& first = record.words[field.word];
   if (field.size == 4) {
     std::int32_t value;
     std::memcpy(&value, structure + field.offset, 4);
-    std::int16_t &second = record.words[field.word + 1];
+    std::int16_t& second = record.words[field.word + 1];
     if (value == makePrefsFourbyte(first, second, field.conversion)) return false;
     makePrefsTwobytes(value, &first, &second, field.conversion);
     return true;
@@ -169,7 +169,7 @@ bool StoreField(const std::uint8_t *structure, const PREFERENCE_LOCATION_MAPRECO
 
 // Assembles a preference structure, one "ot" load per record; answers whether
 // every record loaded.
-bool LoadPrefStruct(PREFERENCE_LOCATION_MAPRECORD *map, std::int32_t count, std::uint8_t *structure) {
+bool LoadPrefStruct(PREFERENCE_LOCATION_MAPRECORD* map, std::int32_t count, std::uint8_t* structure) {
   bool allLoaded = true;
   ClearWorkMarks(map, count);
   for (std::int32_t i = 0; i < count; ++i) {
@@ -188,7 +188,7 @@ bool LoadPrefStruct(PREFERENCE_LOCATION_MAPRECORD *map, std::int32_t count, std:
 // Scatters a structure of `size` bytes into its "ot" records, saving the ones
 // that change or could not be loaded; fields beyond `size` are left as the
 // host has them. Answers whether every save succeeded.
-bool SavePrefStruct(PREFERENCE_LOCATION_MAPRECORD *map, std::int32_t count, const std::uint8_t *structure,
+bool SavePrefStruct(PREFERENCE_LOCATION_MAPRECORD* map, std::int32_t count, const std::uint8_t* structure,
                     std::int32_t size) {
   bool allSaved = true;
   ClearWorkMarks(map, count);
@@ -225,9 +225,9 @@ PrefRun FindPrefRun(EXTAG tag, std::int16_t n) {
 
 }  // namespace
 
-void HandleZorvanVersion(EXTAG &tag, std::int32_t size, std::uint32_t &version) {
+void HandleZorvanVersion(EXTAG& tag, std::int32_t size, std::uint32_t& version) {
   if (size == 0) return;
-  for (const VersionRow &row : kVersionRows) {
+  for (const VersionRow& row : kVersionRows) {
     if ((tag != row.tag && (row.otherTag == 0 || tag != row.otherTag)) || size != row.size) continue;
     switch (row.rule) {
       case VersionRule::kRaise:
@@ -235,9 +235,7 @@ void HandleZorvanVersion(EXTAG &tag, std::int32_t size, std::uint32_t &version) 
         if (row.misuse != nullptr) WarnDeveloper(row.misuse);
         version = row.version;
         return;
-      case VersionRule::kSet:
-        version = row.version;
-        return;
+      case VersionRule::kSet: version = row.version; return;
       case VersionRule::kLower:
         if (version > row.version) version = row.version;
         return;
@@ -245,17 +243,17 @@ void HandleZorvanVersion(EXTAG &tag, std::int32_t size, std::uint32_t &version) 
   }
 }
 
-Short::Type HK_LoadEData(EXTAG tag, void *key, void *buffer, std::int32_t *size, std::uint32_t version) {
+Short::Type HK_LoadEData(EXTAG tag, void* key, void* buffer, std::int32_t* size, std::uint32_t version) {
   static ServiceSlot service;
   auto host = [&] { return Call<Short>(service, "HK_LoadEData", 0, tag, key, buffer, size, version); };
   if (size == nullptr) return host();
   HandleZorvanVersion(tag, *size, version);
 
-  for (const ClearedLoadRow &row : kClearedLoads) {
+  for (const ClearedLoadRow& row : kClearedLoads) {
     if (tag != row.tag || buffer == nullptr) continue;
     // Never more than the room the caller gave.
     const std::int32_t cleared = std::clamp(*size, std::int32_t(0), row.clearedBytes);
-    auto *bytes = static_cast<std::uint8_t *>(buffer);
+    auto* bytes = static_cast<std::uint8_t*>(buffer);
     std::memset(bytes, 0, std::size_t(cleared));
     if (host() != 0) return host();
     return std::any_of(bytes, bytes + cleared, [](std::uint8_t b) { return b != 0; }) ? 1 : 0;
@@ -276,7 +274,7 @@ Short::Type HK_LoadEData(EXTAG tag, void *key, void *buffer, std::int32_t *size,
   }
 
   const std::int16_t n = FirstKeyNumber(key);
-  PREFERENCE_LOCATION_MAPRECORD *map = nullptr;
+  PREFERENCE_LOCATION_MAPRECORD* map = nullptr;
   std::int32_t count = 0;
   if (mapPrefStruct(tag, n, &map, &count)) {
     const std::int32_t room = *size;
@@ -284,7 +282,7 @@ Short::Type HK_LoadEData(EXTAG tag, void *key, void *buffer, std::int32_t *size,
     *size = structureSize;
     if (buffer == nullptr) return 1;
     if (room < structureSize) return 0;
-    return LoadPrefStruct(map, count, static_cast<std::uint8_t *>(buffer)) ? 1 : 0;
+    return LoadPrefStruct(map, count, static_cast<std::uint8_t*>(buffer)) ? 1 : 0;
   }
 
   const PrefRun run = FindPrefRun(tag, n);
@@ -294,7 +292,7 @@ Short::Type HK_LoadEData(EXTAG tag, void *key, void *buffer, std::int32_t *size,
       return 1;
     }
     if (*size < run.Bytes()) return 0;
-    auto *slices = static_cast<std::uint8_t *>(buffer);
+    auto* slices = static_cast<std::uint8_t*>(buffer);
     bool allLoaded = true;
     for (std::int16_t i = 0; i < run.count; ++i) {
       OtRecord record;
@@ -308,7 +306,7 @@ Short::Type HK_LoadEData(EXTAG tag, void *key, void *buffer, std::int32_t *size,
   return host();
 }
 
-Short::Type HK_SaveEData(EXTAG tag, void *key, void *buffer, std::int32_t size, std::uint32_t version) {
+Short::Type HK_SaveEData(EXTAG tag, void* key, void* buffer, std::int32_t size, std::uint32_t version) {
   static ServiceSlot service;
   const std::uint32_t callerVersion = version;
   HandleZorvanVersion(tag, size, version);
@@ -316,18 +314,18 @@ Short::Type HK_SaveEData(EXTAG tag, void *key, void *buffer, std::int32_t size, 
   if (callerVersion <= kLastUnmappedCallerVersion) return host();
 
   const std::int16_t n = FirstKeyNumber(key);
-  PREFERENCE_LOCATION_MAPRECORD *map = nullptr;
+  PREFERENCE_LOCATION_MAPRECORD* map = nullptr;
   std::int32_t count = 0;
   if (mapPrefStruct(tag, n, &map, &count)) {
     // Every field takes at least two bytes.
     if (buffer == nullptr || size < 2 * count) return 0;
-    return SavePrefStruct(map, count, static_cast<const std::uint8_t *>(buffer), size) ? 1 : 0;
+    return SavePrefStruct(map, count, static_cast<const std::uint8_t*>(buffer), size) ? 1 : 0;
   }
 
   const PrefRun run = FindPrefRun(tag, n);
   if (run.otTag != 0) {
     if (buffer == nullptr || size < run.Bytes()) return 0;
-    auto *slices = static_cast<std::uint8_t *>(buffer);
+    auto* slices = static_cast<std::uint8_t*>(buffer);
     bool allSaved = true;
     for (std::int16_t i = 0; i < run.count; ++i)
       allSaved = SaveOt(run.otTag, run.KeyOf(i), slices + i * kOtRecordSize) && allSaved;
@@ -337,24 +335,24 @@ Short::Type HK_SaveEData(EXTAG tag, void *key, void *buffer, std::int32_t size, 
   return host();
 }
 
-Short::Type HK_CreateEData(EXTAG tag, void *key, void *buffer, std::int32_t size, std::uint32_t version) {
+Short::Type HK_CreateEData(EXTAG tag, void* key, void* buffer, std::int32_t size, std::uint32_t version) {
   static ServiceSlot service;
   HandleZorvanVersion(tag, size, version);
   return Call<Short>(service, "HK_CreateEData", 0, tag, key, buffer, size, version);
 }
 
-Short::Type HK_DeleteEData(EXTAG tag, void *key, std::uint32_t version) {
+Short::Type HK_DeleteEData(EXTAG tag, void* key, std::uint32_t version) {
   static ServiceSlot service;
   return Call<Short>(service, "HK_DeleteEData", 0, tag, key, version);
 }
 
-Short::Type HK_PreviousEData(EXTAG tag, void *key, void *buffer, std::int32_t size, std::uint32_t version) {
+Short::Type HK_PreviousEData(EXTAG tag, void* key, void* buffer, std::int32_t size, std::uint32_t version) {
   static ServiceSlot service;
   HandleZorvanVersion(tag, size, version);
   return Call<Short>(service, "HK_PreviousEData", 0, tag, key, buffer, size, version);
 }
 
-Short::Type HK_NextEData(EXTAG tag, void *key, void *buffer, std::int32_t size, std::uint32_t version) {
+Short::Type HK_NextEData(EXTAG tag, void* key, void* buffer, std::int32_t size, std::uint32_t version) {
   static ServiceSlot service;
   HandleZorvanVersion(tag, size, version);
   return Call<Short>(service, "HK_NextEData", 0, tag, key, buffer, size, version);

@@ -10,4 +10,4 @@
 // Adjusts `version` to the host layout that a record of `tag` and `size`
 // bytes has (a size of 0 changes nothing); may warn the plug-in developer
 // through HK_AlertMessage. Never changes `tag`.
-void HandleZorvanVersion(EXTAG &tag, std::int32_t size, std::uint32_t &version);
+void HandleZorvanVersion(EXTAG& tag, std::int32_t size, std::uint32_t& version);

@@ -7,6 +7,7 @@ namespace {
 constexpr EXTAG Pf(char c, char d) { return MakeTag('p', 'f', std::uint8_t(c), std::uint8_t(d)); }
 constexpr EXTAG Ot(char c, char d) { return MakeTag('o', 't', std::uint8_t(c), std::uint8_t(d)); }
 
+// clang-format off
 // The nine map arrays. Columns: work mark, the "ot" tag's last two
 // characters, item number (0 for -2), inci, offset in the structure, word of
 // the "ot" record, field size, conversion. Fields are in ascending order of
@@ -276,6 +277,8 @@ PREFERENCE_LOCATION_MAPRECORD EDTDistancePrefs_MAP_ARRAY[] = {
     {0, '8', '7', 0, 6, 74, 5, 2, kMapNone},
     {0, '7', '7', 0, 4, 72, 0, 2, kMapNone},
 };
+// clang-format on
+
 // Preference structures by tag. Only "pfPF" cares for the key's first number.
 struct PrefStructRow {
   EXTAG tag;
@@ -368,9 +371,7 @@ std::int32_t PrefStructSize(const PREFERENCE_LOCATION_MAPRECORD* mapArray, std::
   return size;
 }
 
-EXTAG PrefMapOtTag(const PREFERENCE_LOCATION_MAPRECORD& field) {
-  return Ot(field.tagChar3, field.tagChar4);
-}
+EXTAG PrefMapOtTag(const PREFERENCE_LOCATION_MAPRECORD& field) { return Ot(field.tagChar3, field.tagChar4); }
 
 std::int32_t makePrefsFourbyte(std::int16_t first, std::int16_t second, std::int32_t conversion) {
   const std::uint32_t a = std::uint16_t(first);

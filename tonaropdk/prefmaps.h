@@ -51,18 +51,18 @@ constexpr std::int16_t kOtPreferenceItem = -2;
 // Answers whether `tag` with the key's first number `n` names a preference
 // structure, and then its map array and field count; false, outputs untouched,
 // otherwise.
-bool mapPrefStruct(EXTAG tag, std::int16_t n, PREFERENCE_LOCATION_MAPRECORD **mapArray, std::int32_t *fieldCount);
+bool mapPrefStruct(EXTAG tag, std::int16_t n, PREFERENCE_LOCATION_MAPRECORD** mapArray, std::int32_t* fieldCount);
 
 // Answers the run of "ot" records that stores the preference array `tag` with
 // the key's first number `n`: its "ot" tag (0 when not mapped), record count
 // and first inci (both 0 when not mapped).
-void mapPrefTag(EXTAG tag, std::int16_t n, EXTAG *otTag, std::int16_t *recordCount, std::int16_t *firstInci);
+void mapPrefTag(EXTAG tag, std::int16_t n, EXTAG* otTag, std::int16_t* recordCount, std::int16_t* firstInci);
 
 // Answers the size in bytes of a structure: the sum of its fields' sizes.
-std::int32_t PrefStructSize(const PREFERENCE_LOCATION_MAPRECORD *mapArray, std::int32_t fieldCount);
+std::int32_t PrefStructSize(const PREFERENCE_LOCATION_MAPRECORD* mapArray, std::int32_t fieldCount);
 
 // Answers the "ot" tag of a map record.
-EXTAG PrefMapOtTag(const PREFERENCE_LOCATION_MAPRECORD &field);
+EXTAG PrefMapOtTag(const PREFERENCE_LOCATION_MAPRECORD& field);
 
 // Joins two words into 32 bits: conversion 1 takes `first` as the high half,
 // 2 as the low half; any other conversion answers 0.
@@ -70,4 +70,4 @@ std::int32_t makePrefsFourbyte(std::int16_t first, std::int16_t second, std::int
 
 // Splits 32 bits into two words as makePrefsFourbyte joins them; any other
 // conversion changes neither word.
-void makePrefsTwobytes(std::int32_t value, std::int16_t *first, std::int16_t *second, std::int32_t conversion);
+void makePrefsTwobytes(std::int32_t value, std::int16_t* first, std::int16_t* second, std::int32_t conversion);

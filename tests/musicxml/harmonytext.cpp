@@ -6,7 +6,7 @@
 namespace testsupport {
 namespace {
 
-std::string Pitch(const std::string &prefix, const std::string &name) {
+std::string Pitch(const std::string& prefix, const std::string& name) {
   std::string text = "<" + prefix + "-step>" + name.substr(0, 1) + "</" + prefix + "-step>";
   if (name.size() > 1) {
     const int alter = name[1] == '#' ? 1 : -1;
@@ -17,7 +17,7 @@ std::string Pitch(const std::string &prefix, const std::string &name) {
 
 }  // namespace
 
-std::string Harmony(const std::string &root, const std::string &kind, const std::string &bass, int offset, int staff) {
+std::string Harmony(const std::string& root, const std::string& kind, const std::string& bass, int offset, int staff) {
   std::string text = "<harmony><root>" + Pitch("root", root) + "</root><kind>" + kind + "</kind>";
   if (!bass.empty()) text += "<bass>" + Pitch("bass", bass) + "</bass>";
   if (offset != 0) text += "<offset>" + std::to_string(offset) + "</offset>";
@@ -25,9 +25,9 @@ std::string Harmony(const std::string &root, const std::string &kind, const std:
   return text + "</harmony>";
 }
 
-std::string WithChordSymbols(const std::string &score, int every, std::vector<InsertedHarmony> *inserted) {
-  static const char *const kRoots[] = {"C", "G", "Bb", "F#", "E", "Ab", "D"};
-  static const char *const kKinds[] = {"major", "minor-seventh", "dominant", "diminished", "suspended-fourth"};
+std::string WithChordSymbols(const std::string& score, int every, std::vector<InsertedHarmony>* inserted) {
+  static const char* const kRoots[] = {"C", "G", "Bb", "F#", "E", "Ab", "D"};
+  static const char* const kKinds[] = {"major", "minor-seventh", "dominant", "diminished", "suspended-fourth"};
   pugi::xml_document document;
   if (!document.load_string(score.c_str(), pugi::parse_default | pugi::parse_declaration | pugi::parse_doctype))
     return std::string();
@@ -57,7 +57,7 @@ std::string WithChordSymbols(const std::string &score, int every, std::vector<In
   return out.str();
 }
 
-std::vector<std::string> HarmonyTexts(const std::string &score) {
+std::vector<std::string> HarmonyTexts(const std::string& score) {
   pugi::xml_document document;
   document.load_string(score.c_str());
   std::vector<std::string> texts;

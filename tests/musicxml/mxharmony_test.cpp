@@ -32,7 +32,7 @@ struct Imported {
   simhost::Document document;
   MxHostBinding binding;
 
-  explicit Imported(const std::string &text) {
+  explicit Imported(const std::string& text) {
     const musicxml::MxResult read = MxReader::ReadMemory(text, "harmony.musicxml", &score);
     EXPECT_TRUE(read) << read.Message();
     const musicxml::MxResult imported = musicxml::MxHostImport::Import(score, 4, &document, &binding);
@@ -48,7 +48,7 @@ struct Imported {
   }
 };
 
-ChordSymbol Chord(std::int32_t position, std::int16_t root, std::int16_t alter, const char *kind, std::int16_t bass,
+ChordSymbol Chord(std::int32_t position, std::int16_t root, std::int16_t alter, const char* kind, std::int16_t bass,
                   std::int16_t bassAlter, std::int16_t source) {
   return ChordSymbol{position, root, alter, MxHarmonies::KindCode(kind), bass, bassAlter, source};
 }
@@ -74,7 +74,7 @@ TEST(MxHarmony, EachHarmonyBecomesAChordSymbolOfItsCell) {
 }
 
 TEST(MxHarmony, KindCodesGoBothWays) {
-  for (const char *kind : {"major", "minor-seventh", "Tristan", "none", "power"}) {
+  for (const char* kind : {"major", "minor-seventh", "Tristan", "none", "power"}) {
     const std::int16_t code = MxHarmonies::KindCode(kind);
     EXPECT_GT(code, 0) << kind;
     EXPECT_STREQ(kind, MxHarmonies::KindName(code));
@@ -99,7 +99,7 @@ TEST(MxHarmony, RealPieceKeepsItsChordSymbolsExactly) {
     for (std::int16_t measure = 1; measure <= piece.document.MeasureCount(); ++measure)
       found += simhost::ChordSymbols(piece.document, staff, measure).size();
   EXPECT_EQ(inserted.size(), found);
-  for (const auto &harmony : inserted)
+  for (const auto& harmony : inserted)
     EXPECT_EQ(1u,
               simhost::ChordSymbols(piece.document, std::int16_t(harmony.staff), std::int16_t(harmony.measure)).size())
         << "measure " << harmony.measure << " staff " << harmony.staff;

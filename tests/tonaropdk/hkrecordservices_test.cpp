@@ -48,18 +48,18 @@ class RecordServicesTest : public ::testing::Test {
     std::string text;
     std::uint32_t version;
   };
-  static std::vector<Alert> &Alerts() {
+  static std::vector<Alert>& Alerts() {
     static std::vector<Alert> alerts;
     return alerts;
   }
-  static std::int32_t TONARO_CALL KeepAlert(std::int32_t, std::int32_t, std::int32_t, const char *text,
+  static std::int32_t TONARO_CALL KeepAlert(std::int32_t, std::int32_t, std::int32_t, const char* text,
                                             std::uint32_t version) {
     Alerts().push_back({text, version});
     return 1;
   }
 
-  simhost::RecordStore &Store() { return host.document.Records(); }
-  void PutOt(EXTAG tag, std::int16_t item, std::int16_t inci, const Words &words) {
+  simhost::RecordStore& Store() { return host.document.Records(); }
+  void PutOt(EXTAG tag, std::int16_t item, std::int16_t inci, const Words& words) {
     simhost::RecordBytes bytes(12);
     std::memcpy(bytes.data(), words.data(), 12);
     Store().Save(tag, simhost::ItemKey(std::uint16_t(item), inci), bytes);
@@ -68,7 +68,7 @@ class RecordServicesTest : public ::testing::Test {
   Words StoredOt(EXTAG tag, std::int16_t item, std::int16_t inci) {
     Words words;
     words.fill(-1);
-    const simhost::RecordBytes *bytes = Store().Find(tag, simhost::ItemKey(std::uint16_t(item), inci));
+    const simhost::RecordBytes* bytes = Store().Find(tag, simhost::ItemKey(std::uint16_t(item), inci));
     if (bytes != nullptr && bytes->size() == 12) std::memcpy(words.data(), bytes->data(), 12);
     return words;
   }
@@ -77,21 +77,21 @@ class RecordServicesTest : public ::testing::Test {
   // every record, in the forms the host stores: booleans 0 or 1, single bytes
   // sign-extended.
   void FillOtRecords(EXTAG structTag, std::int16_t seed) {
-    PREFERENCE_LOCATION_MAPRECORD *map = nullptr;
+    PREFERENCE_LOCATION_MAPRECORD* map = nullptr;
     std::int32_t count = 0;
     ASSERT_TRUE(mapPrefStruct(structTag, 0, &map, &count));
     std::map<std::tuple<EXTAG, std::int16_t, std::int16_t>, Words> records;
     for (std::int32_t i = 0; i < count; ++i) {
       const std::int16_t item = map[i].item == 0 ? kOtPreferenceItem : map[i].item;
       auto [place, isNew] = records.try_emplace({PrefMapOtTag(map[i]), item, map[i].inci});
-      Words &words = place->second;
+      Words& words = place->second;
       if (isNew)
         for (std::size_t w = 0; w < 6; ++w) words[w] = std::int16_t(seed + 100 * i + 7 * std::int16_t(w) - 300);
       if (map[i].conversion == kMapInvertedBool) words[std::size_t(map[i].word)] = std::int16_t(i % 2);
       if (map[i].conversion == kMapLowByte)
         words[std::size_t(map[i].word)] = std::int16_t(std::int8_t(words[std::size_t(map[i].word)] & 0xFF));
     }
-    for (const auto &record : records)
+    for (const auto& record : records)
       PutOt(std::get<0>(record.first), std::get<1>(record.first), std::get<2>(record.first), record.second);
   }
 
@@ -106,7 +106,7 @@ struct VersionCase {
   std::int32_t size;
   std::uint32_t given;
   std::uint32_t expected;
-  const char *warning;  // the record named by the warning, or null
+  const char* warning;  // the record named by the warning, or null
 };
 
 const VersionCase kVersionCases[] = {
@@ -140,12 +140,12 @@ const VersionCase kVersionCases[] = {
     {MakeTag('S', 'O', 'M', 'X'), 24, 0x0F000200, 0x0F000200, nullptr},  // another tag
 };
 
-std::string WarningText(const char *record) {
+std::string WarningText(const char* record) {
   return std::string("Warning to plug-in developer: ") + record + " used with wrong version parameter";
 }
 
 TEST_F(RecordServicesTest, VersionFollowsTheRecordSize) {
-  for (const VersionCase &c : kVersionCases) {
+  for (const VersionCase& c : kVersionCases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.tag << " size " << std::dec << c.size << " version " << std::hex
                                     << c.given);
     EXTAG tag = c.tag;
@@ -164,7 +164,7 @@ TEST_F(RecordServicesTest, VersionFollowsTheRecordSize) {
 
 TEST_F(RecordServicesTest, FiveServicesPassTheReconciledVersionAndDeletePassesItsOwn) {
   std::uint8_t buffer[128] = {};
-  for (const VersionCase &c : kVersionCases) {
+  for (const VersionCase& c : kVersionCases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.tag << " size " << std::dec << c.size << " version " << std::hex
                                     << c.given);
     Key key(1);
@@ -212,7 +212,7 @@ TEST_F(RecordServicesTest, StructureSavedUnchangedLeavesEveryOtRecordAsItWas) {
     const std::vector<std::pair<EXTAG, std::vector<std::uint8_t>>> before = [&] {
       std::vector<std::pair<EXTAG, std::vector<std::uint8_t>>> all;
       for (EXTAG t : Store().Tags())
-        for (const auto &record : Store().All(t)) all.emplace_back(t, *record.second);
+        for (const auto& record : Store().All(t)) all.emplace_back(t, *record.second);
       return all;
     }();
 
@@ -227,7 +227,7 @@ TEST_F(RecordServicesTest, StructureSavedUnchangedLeavesEveryOtRecordAsItWas) {
 
     std::vector<std::pair<EXTAG, std::vector<std::uint8_t>>> after;
     for (EXTAG t : Store().Tags())
-      for (const auto &record : Store().All(t)) after.emplace_back(t, *record.second);
+      for (const auto& record : Store().All(t)) after.emplace_back(t, *record.second);
     EXPECT_EQ(before, after);
     for (std::int32_t i = size; i < std::int32_t(sizeof structure); ++i)
       ASSERT_EQ(0xAA, structure[i]) << "no byte beyond the structure is written";
@@ -237,7 +237,7 @@ TEST_F(RecordServicesTest, StructureSavedUnchangedLeavesEveryOtRecordAsItWas) {
 TEST_F(RecordServicesTest, StructureWrittenByTheLibraryLoadsBackByteForByte) {
   for (EXTAG tag : kStructTags) {
     SCOPED_TRACE(testing::Message() << std::hex << tag);
-    PREFERENCE_LOCATION_MAPRECORD *map = nullptr;
+    PREFERENCE_LOCATION_MAPRECORD* map = nullptr;
     std::int32_t count = 0;
     ASSERT_TRUE(mapPrefStruct(tag, 0, &map, &count));
     const std::int32_t size = PrefStructSize(map, count);
@@ -261,12 +261,12 @@ TEST_F(RecordServicesTest, StructureWrittenByTheLibraryLoadsBackByteForByte) {
   }
 }
 
-std::int16_t Word16(const std::uint8_t *bytes, int offset) {
+std::int16_t Word16(const std::uint8_t* bytes, int offset) {
   std::int16_t value;
   std::memcpy(&value, bytes + offset, 2);
   return value;
 }
-std::int32_t Word32(const std::uint8_t *bytes, int offset) {
+std::int32_t Word32(const std::uint8_t* bytes, int offset) {
   std::int32_t value;
   std::memcpy(&value, bytes + offset, 4);
   return value;
@@ -378,7 +378,7 @@ TEST_F(RecordServicesTest, CallersOfOldVersionsTalkToTheHostUntranslated) {
   const std::size_t records = Store().Count();
   EXPECT_EQ(1, HK_SaveEData(Pf('S', 'I'), Key(0).bytes, sizes, 54, 0x07FFFFFF));
   EXPECT_EQ(records + 1, Store().Count());
-  const simhost::RecordBytes *kept = Store().Find(Pf('S', 'I'), simhost::ItemKey(0));
+  const simhost::RecordBytes* kept = Store().Find(Pf('S', 'I'), simhost::ItemKey(0));
   ASSERT_NE(nullptr, kept);
   EXPECT_EQ(std::vector<std::uint8_t>(sizes, sizes + 54), *kept);
 }
@@ -426,7 +426,7 @@ const ArrayCase kArrayCases[] = {
 };
 
 TEST_F(RecordServicesTest, ArraysAreRunsOfOtRecords) {
-  for (const ArrayCase &c : kArrayCases) {
+  for (const ArrayCase& c : kArrayCases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.tag << " n " << std::dec << c.n);
     EXTAG otTag = 1;
     std::int16_t records = -1, firstInci = -1;
@@ -455,7 +455,7 @@ TEST_F(RecordServicesTest, ArraysAreRunsOfOtRecords) {
     loaded.pop_back();
     EXPECT_EQ(run, loaded);
 
-    for (std::uint8_t &byte : run) byte = std::uint8_t(~byte);
+    for (std::uint8_t& byte : run) byte = std::uint8_t(~byte);
     ASSERT_EQ(1, HK_SaveEData(c.tag, key.bytes, run.data(), std::int32_t(run.size()), kVersion));
     for (std::int16_t r = 0; r < c.records; ++r) {
       Words words;
@@ -515,7 +515,7 @@ TEST_F(RecordServicesTest, MissingOrFailingOtRecordsFailTheTranslation) {
 }
 
 TEST_F(RecordServicesTest, WithoutTheHostsServicesOnlyTheSizeIsAnswered) {
-  for (const char *service :
+  for (const char* service :
        {"HK_LoadEData", "HK_SaveEData", "HK_CreateEData", "HK_DeleteEData", "HK_NextEData", "HK_PreviousEData"})
     host.Withhold(service);
   std::uint8_t buffer[128] = {};
@@ -545,8 +545,8 @@ TEST_F(RecordServicesTest, WithoutTheHostsServicesOnlyTheSizeIsAnswered) {
 
 // A host load that fails after writing one byte into the buffer, or not.
 bool gWriteOnFailure = false;
-std::int32_t TONARO_CALL FailingLoad(EXTAG, void *, void *buffer, std::int32_t *, std::uint32_t) {
-  if (gWriteOnFailure && buffer != nullptr) static_cast<std::uint8_t *>(buffer)[5] = 1;
+std::int32_t TONARO_CALL FailingLoad(EXTAG, void*, void* buffer, std::int32_t*, std::uint32_t) {
+  if (gWriteOnFailure && buffer != nullptr) static_cast<std::uint8_t*>(buffer)[5] = 1;
   return 0;
 }
 

@@ -31,38 +31,38 @@ const StructCase kStructCases[] = {
 };
 
 std::vector<PREFERENCE_LOCATION_MAPRECORD> MapOf(EXTAG tag) {
-  PREFERENCE_LOCATION_MAPRECORD *map = nullptr;
+  PREFERENCE_LOCATION_MAPRECORD* map = nullptr;
   std::int32_t count = 0;
   if (!mapPrefStruct(tag, 0, &map, &count)) return {};
   return std::vector<PREFERENCE_LOCATION_MAPRECORD>(map, map + count);
 }
 
 using RecordId = std::tuple<EXTAG, std::int16_t, std::int16_t>;  // "ot" tag, item, inci
-RecordId RecordOf(const PREFERENCE_LOCATION_MAPRECORD &field) { return {PrefMapOtTag(field), field.item, field.inci}; }
+RecordId RecordOf(const PREFERENCE_LOCATION_MAPRECORD& field) { return {PrefMapOtTag(field), field.item, field.inci}; }
 
 TEST(PrefMapsTest, EachStructureHasItsFieldsSizeAndRecords) {
-  for (const StructCase &c : kStructCases) {
+  for (const StructCase& c : kStructCases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.tag);
     const std::vector<PREFERENCE_LOCATION_MAPRECORD> map = MapOf(c.tag);
     ASSERT_EQ(c.fields, std::int32_t(map.size()));
     EXPECT_EQ(c.size, PrefStructSize(map.data(), std::int32_t(map.size())));
 
     std::set<RecordId> records;
-    for (const auto &field : map) records.insert(RecordOf(field));
+    for (const auto& field : map) records.insert(RecordOf(field));
     EXPECT_EQ(c.records, records.size());
 
     // The fields tile the structure without gaps or overlaps.
     std::vector<std::pair<std::int16_t, std::int16_t>> spans;
-    for (const auto &field : map) spans.emplace_back(field.offset, field.size);
+    for (const auto& field : map) spans.emplace_back(field.offset, field.size);
     EXPECT_EQ(c.ascendingOffsets, std::is_sorted(spans.begin(), spans.end()));
     std::sort(spans.begin(), spans.end());
     std::int32_t next = 0;
-    for (const auto &span : spans) {
+    for (const auto& span : spans) {
       EXPECT_EQ(next, span.first);
       next = span.first + span.second;
     }
 
-    for (const auto &field : map) {
+    for (const auto& field : map) {
       EXPECT_EQ(0, field.workMark);
       EXPECT_TRUE(field.size == 2 || field.size == 4);
       EXPECT_GE(field.word, 0);
@@ -80,8 +80,8 @@ TEST(PrefMapsTest, EachStructureHasItsFieldsSizeAndRecords) {
 
 TEST(PrefMapsTest, NoWordOfAnOtRecordHoldsTwoFields) {
   std::map<std::tuple<EXTAG, std::int16_t, std::int16_t, std::int16_t>, EXTAG> owner;
-  for (const StructCase &c : kStructCases)
-    for (const auto &field : MapOf(c.tag))
+  for (const StructCase& c : kStructCases)
+    for (const auto& field : MapOf(c.tag))
       for (std::int16_t w = field.word; w < field.word + field.size / 2; ++w) {
         const auto word = std::make_tuple(PrefMapOtTag(field), field.item, field.inci, w);
         EXPECT_TRUE(owner.emplace(word, c.tag).second) << std::hex << c.tag << " offset " << std::dec << field.offset
@@ -97,7 +97,7 @@ struct Row {
   std::int32_t conversion;
 };
 
-bool Matches(const PREFERENCE_LOCATION_MAPRECORD &field, const Row &row) {
+bool Matches(const PREFERENCE_LOCATION_MAPRECORD& field, const Row& row) {
   return PrefMapOtTag(field) == row.otTag && field.item == row.item && field.inci == row.inci &&
          field.offset == row.offset && field.word == row.word && field.size == row.size &&
          field.conversion == row.conversion;
@@ -115,27 +115,27 @@ TEST(PrefMapsTest, KnownRowsStandWhereTheHostPutsThem) {
       {Pf('P', 'F'), 2, {Ot('3', '9'), 0, 0, 8, 2, 2, kMapNone}},
       {Pf('D', 'P'), -1, {Ot('7', '7'), 0, 4, 72, 0, 2, kMapNone}},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     const auto map = MapOf(c.tag);
     ASSERT_FALSE(map.empty());
-    const auto &field = c.index < 0 ? map.back() : map[std::size_t(c.index)];
+    const auto& field = c.index < 0 ? map.back() : map[std::size_t(c.index)];
     EXPECT_TRUE(Matches(field, c.row)) << std::hex << c.tag << " row " << std::dec << c.index;
   }
 
   const Row inverted = {Ot('3', '6'), 0, 0, 12, 1, 2, kMapInvertedBool};
   const Row lowByte = {Ot('1', '9'), 0, 0, 52, 4, 2, kMapLowByte};
   const Row twoFromFI = {Ot('F', 'I'), 11, 0, 8, 0, 2, kMapNone};
-  auto has = [](EXTAG tag, const Row &row) {
+  auto has = [](EXTAG tag, const Row& row) {
     const auto map = MapOf(tag);
-    return std::any_of(map.begin(), map.end(), [&](const auto &field) { return Matches(field, row); });
+    return std::any_of(map.begin(), map.end(), [&](const auto& field) { return Matches(field, row); });
   };
   EXPECT_TRUE(has(Pf('M', 'S'), inverted));
   EXPECT_TRUE(has(Pf('M', 'S'), lowByte));
   EXPECT_TRUE(has(Pf('S', 'S'), twoFromFI));
 
   int invertedCount = 0, fromFI = 0;
-  for (const StructCase &c : kStructCases)
-    for (const auto &field : MapOf(c.tag)) {
+  for (const StructCase& c : kStructCases)
+    for (const auto& field : MapOf(c.tag)) {
       invertedCount += field.conversion == kMapInvertedBool;
       EXPECT_NE(kMapLowFirst, field.conversion) << "no array joins its words low half first";
       fromFI += PrefMapOtTag(field) == Ot('F', 'I') && field.item == 11 && c.tag == Pf('S', 'S');
@@ -148,7 +148,7 @@ TEST(PrefMapsTest, ExtractPrefsComeFromFiveIncisWithInciEightBeforeInciSevensLas
   const auto map = MapOf(Pf('E', 'X'));
   ASSERT_EQ(25u, map.size());
   std::map<std::int16_t, std::int16_t> inciAt;  // offset -> inci
-  for (const auto &field : map) {
+  for (const auto& field : map) {
     EXPECT_EQ(Ot('7', '7'), PrefMapOtTag(field));
     EXPECT_EQ(0, field.item);
     EXPECT_GE(field.inci, 4);
@@ -163,7 +163,7 @@ TEST(PrefMapsTest, ExtractPrefsComeFromFiveIncisWithInciEightBeforeInciSevensLas
 }
 
 TEST(PrefMapsTest, OnlyPageFormatAsksTheKeysFirstNumberToBeZero) {
-  PREFERENCE_LOCATION_MAPRECORD *map = nullptr;
+  PREFERENCE_LOCATION_MAPRECORD* map = nullptr;
   std::int32_t count = -1;
   EXPECT_FALSE(mapPrefStruct(Pf('P', 'F'), 1, &map, &count));
   EXPECT_EQ(nullptr, map);
@@ -186,7 +186,7 @@ TEST(PrefMapsTest, WordsJoinAndSplitByConversion) {
       {kMapLowFirst, 0x5678, 0x1234, 0x12345678},
       {kMapLowFirst, std::int16_t(0x8000), 0x0001, 0x00018000},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     EXPECT_EQ(c.joined, makePrefsFourbyte(c.first, c.second, c.conversion)) << c.conversion;
     std::int16_t first = 0, second = 0;
     makePrefsTwobytes(c.joined, &first, &second, c.conversion);

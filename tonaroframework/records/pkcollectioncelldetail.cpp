@@ -11,8 +11,15 @@
 
 void __PKCollectionCellDetail::_AddDetailsOfCell(__PKCellDetail* working, PKCell* cell) {
   working->SetCell(cell);
-  _AddWhileLoading(working, working->LoadFirst());
+  for (bool loaded = working->LoadFirst(); loaded; loaded = working->LoadNext()) _AddCloneWithRoomToGrow(working);
   working->SetCell(nullptr);
+}
+
+void __PKCollectionCellDetail::_AddCloneWithRoomToGrow(__PKCellDetail* working) {
+  // A region or a document has many details: making room for as many again as
+  // are held, rather than ten more, keeps a long load linear in its details.
+  if (GetCount() == GetCapacity()) _RequireElement(GetCount());
+  _AddClone(working);
 }
 
 template <class Load>
@@ -67,7 +74,7 @@ bool __PKCollectionCellDetail::LoadAllInRegion(PKMusicRegion* region) {
 bool __PKCollectionNoInciCellDetail::LoadAllInRegion(PKMusicRegion* region) {
   return _LoadRegion(region, [this](__PKCellDetail* working, PKCell* cell) {
     working->SetCell(cell);
-    if (working->LoadFirst()) _AddClone(working);
+    if (working->LoadFirst()) _AddCloneWithRoomToGrow(working);
     working->SetCell(nullptr);
   });
 }

@@ -30,6 +30,8 @@ class __PKCollectionCellDetail : public __PKCollectionDetail {
  protected:
   // Adds clones of the cell's details, inci 0 on, loaded with `working`.
   void _AddDetailsOfCell(__PKCellDetail* working, PKCell* cell);
+  // Adds a clone of the working object, the array growing with the count.
+  void _AddCloneWithRoomToGrow(__PKCellDetail* working);
   // Runs `load(working, cell)` for every cell of the region, slot by slot.
   template <class Load>
   bool _LoadRegion(PKMusicRegion* region, Load load);

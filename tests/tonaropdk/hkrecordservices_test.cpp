@@ -83,7 +83,7 @@ class RecordServicesTest : public ::testing::Test {
     std::map<std::tuple<EXTAG, std::int16_t, std::int16_t>, Words> records;
     for (std::int32_t i = 0; i < count; ++i) {
       const std::int16_t item = map[i].item == 0 ? kOtPreferenceItem : map[i].item;
-      auto [place, isNew] = records.try_emplace({PrefMapOtTag(map[i]), item, map[i].inci});
+      auto [place, isNew] = records.try_emplace({PrefMapOtTag(map[i]), item, std::int16_t(map[i].inci)});
       Words& words = place->second;
       if (isNew)
         for (std::size_t w = 0; w < 6; ++w) words[w] = std::int16_t(seed + 100 * i + 7 * std::int16_t(w) - 300);

@@ -38,7 +38,9 @@ std::vector<PREFERENCE_LOCATION_MAPRECORD> MapOf(EXTAG tag) {
 }
 
 using RecordId = std::tuple<EXTAG, std::int16_t, std::int16_t>;  // "ot" tag, item, inci
-RecordId RecordOf(const PREFERENCE_LOCATION_MAPRECORD& field) { return {PrefMapOtTag(field), field.item, field.inci}; }
+RecordId RecordOf(const PREFERENCE_LOCATION_MAPRECORD& field) {
+  return {PrefMapOtTag(field), std::int16_t(field.item), std::int16_t(field.inci)};
+}
 
 TEST(PrefMapsTest, EachStructureHasItsFieldsSizeAndRecords) {
   for (const StructCase& c : kStructCases) {
@@ -63,14 +65,14 @@ TEST(PrefMapsTest, EachStructureHasItsFieldsSizeAndRecords) {
     }
 
     for (const auto& field : map) {
-      EXPECT_EQ(0, field.workMark);
+      EXPECT_EQ(0, std::int16_t(field.workMark));
       EXPECT_TRUE(field.size == 2 || field.size == 4);
-      EXPECT_GE(field.word, 0);
+      EXPECT_GE(std::int16_t(field.word), 0);
       EXPECT_LE(field.word + field.size / 2, 6) << "inside the twelve bytes";
       // Four-byte fields join two words; the other conversions are of two-byte
       // fields.
       if (field.size == 4)
-        EXPECT_EQ(kMapHighFirst, field.conversion);
+        EXPECT_EQ(kMapHighFirst, std::int32_t(field.conversion));
       else
         EXPECT_TRUE(field.conversion == kMapNone || field.conversion == kMapInvertedBool ||
                     field.conversion == kMapLowByte);
@@ -83,7 +85,7 @@ TEST(PrefMapsTest, NoWordOfAnOtRecordHoldsTwoFields) {
   for (const StructCase& c : kStructCases)
     for (const auto& field : MapOf(c.tag))
       for (std::int16_t w = field.word; w < field.word + field.size / 2; ++w) {
-        const auto word = std::make_tuple(PrefMapOtTag(field), field.item, field.inci, w);
+        const auto word = std::make_tuple(PrefMapOtTag(field), std::int16_t(field.item), std::int16_t(field.inci), w);
         EXPECT_TRUE(owner.emplace(word, c.tag).second) << std::hex << c.tag << " offset " << std::dec << field.offset
                                                        << " shares a word with " << std::hex << owner[word];
       }
@@ -137,7 +139,7 @@ TEST(PrefMapsTest, KnownRowsStandWhereTheHostPutsThem) {
   for (const StructCase& c : kStructCases)
     for (const auto& field : MapOf(c.tag)) {
       invertedCount += field.conversion == kMapInvertedBool;
-      EXPECT_NE(kMapLowFirst, field.conversion) << "no array joins its words low half first";
+      EXPECT_NE(kMapLowFirst, std::int32_t(field.conversion)) << "no array joins its words low half first";
       fromFI += PrefMapOtTag(field) == Ot('F', 'I') && field.item == 11 && c.tag == Pf('S', 'S');
     }
   EXPECT_EQ(1, invertedCount);
@@ -150,9 +152,9 @@ TEST(PrefMapsTest, ExtractPrefsComeFromFiveIncisWithInciEightBeforeInciSevensLas
   std::map<std::int16_t, std::int16_t> inciAt;  // offset -> inci
   for (const auto& field : map) {
     EXPECT_EQ(Ot('7', '7'), PrefMapOtTag(field));
-    EXPECT_EQ(0, field.item);
-    EXPECT_GE(field.inci, 4);
-    EXPECT_LE(field.inci, 8);
+    EXPECT_EQ(0, std::int16_t(field.item));
+    EXPECT_GE(std::int16_t(field.inci), 4);
+    EXPECT_LE(std::int16_t(field.inci), 8);
     inciAt[field.offset] = field.inci;
   }
   EXPECT_EQ(8, inciAt[42]);

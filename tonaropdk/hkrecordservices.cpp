@@ -72,8 +72,9 @@ void WarnDeveloper(const char* record) {
 constexpr std::uint32_t kLastUnmappedCallerVersion = 0x07FFFFFF;
 
 // Records whose load first clears the caller's buffer: articulation
-// definitions and another definition record. A host that fails the load but
-// writes into the buffer has still delivered the record.
+// definitions ("O", 4, "I", "X") and the records tagged "O", 9, "f", "I". A
+// host that fails the load but writes into the buffer has still delivered the
+// record.
 struct ClearedLoadRow {
   EXTAG tag;
   std::int32_t clearedBytes;

@@ -44,7 +44,7 @@ class ChordCount : public __PKBrowserRegionBase {
 // which every other cell holds two chord symbols.
 class LargeScore {
  public:
-  explicit LargeScore(int measures) : host(SharedHost()), _measures(std::int16_t(measures)) {
+  explicit LargeScore(int measures) : host(benchsupport::SharedHost()), _measures(std::int16_t(measures)) {
     host.document = simhost::Document();
     simhost::ScoreBuilder(host.document).Staves(kStaves).Measures(_measures);
     for (std::int16_t m = 1; m <= _measures; ++m)
@@ -65,10 +65,6 @@ class LargeScore {
   simhost::Host& host;
 
  private:
-  static simhost::Host& SharedHost() {
-    static simhost::Host shared;
-    return shared;
-  }
   std::int16_t _measures;
   EREGION _region;
 };

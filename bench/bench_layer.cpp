@@ -20,7 +20,7 @@ constexpr int kChordsPerMeasure = 16;
 // of sixteen four-note chords.
 class LargeStaff {
  public:
-  explicit LargeStaff(int measures) : host(SharedHost()), _measures(std::int16_t(measures)) {
+  explicit LargeStaff(int measures) : host(benchsupport::SharedHost()), _measures(std::int16_t(measures)) {
     host.document = simhost::Document();
     host.ClearCallLog();
     simhost::ScoreBuilder score(host.document);
@@ -36,11 +36,6 @@ class LargeStaff {
   simhost::Host& host;
 
  private:
-  static simhost::Host& SharedHost() {
-    static simhost::Host shared;
-    return shared;
-  }
-
   std::int16_t _measures;
 };
 

@@ -1,5 +1,6 @@
-// What the benchmarks on the substitute host share: the time per item they
-// report, and the host's call log emptied between iterations without timing it.
+// What the benchmarks on the substitute host share: the one host, the time
+// per item they report, and the host's call log emptied between iterations
+// without timing it.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -9,6 +10,13 @@
 #include "simhost/host.h"
 
 namespace benchsupport {
+
+// The library looks the host up once per process, so every benchmark of a
+// process shares this one host, giving it a fresh document of its own.
+inline simhost::Host& SharedHost() {
+  static simhost::Host shared;
+  return shared;
+}
 
 // Reports `items` items per iteration, as a count named `countName` and a time per item named `perName`.
 inline void ReportPerItem(benchmark::State& state, std::int64_t items, const char* countName, const char* perName) {

@@ -5,6 +5,7 @@
 
 #include "musicxml/mxcanonical.h"
 #include "musicxml/mxmarkingexport.h"
+#include "musicxml/mxharmony.h"
 #include "musicxml/mxnotewriter.h"
 #include "musicxml/mxpartlayout.h"
 #include "simhost/pitch.h"
@@ -323,6 +324,7 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
     }
   }
   MxMarkingExport::NumberSlurs(score);
+  MxHarmonies::Export(document, binding, score);
   return MxResult();
 }
 

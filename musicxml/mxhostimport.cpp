@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "musicxml/mxharmony.h"
 #include "musicxml/mxhostclefs.h"
 #include "musicxml/mxmarkingimport.h"
 #include "musicxml/mxpartlayout.h"
@@ -193,7 +194,7 @@ MxResult MxHostImport::Import(const MxScore& score, std::int16_t layers, simhost
     }
   }
   MxMarkingImport::Import(score, document, binding);
-  return MxResult();
+  return MxHarmonies::Import(score, *binding, document);
 }
 
 }  // namespace musicxml

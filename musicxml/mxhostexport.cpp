@@ -6,6 +6,8 @@
 #include "musicxml/mxcanonical.h"
 #include "musicxml/mxnotewriter.h"
 #include "musicxml/mxpartlayout.h"
+#include "musicxml/mxtremolo.h"
+#include "musicxml/mxvoicenumbers.h"
 #include "simhost/pitch.h"
 
 namespace musicxml {
@@ -237,6 +239,7 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
                           score->fileName);
   for (std::size_t p = 0; p < score->parts.size(); ++p) {
     MxPart& part = score->parts[p];
+    const MxVoiceNumbers numbers(part);
     for (std::size_t m = 0; m < part.measures.size(); ++m) {
       const MxMeasure original = part.measures[m];
       MxMeasure& measure = part.measures[m];
@@ -268,6 +271,7 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
           }
           std::vector<std::int32_t> added;
           LayerExport(document, original, s, layer, key).Append(entries, origins, ownLayer, &measure, &added);
+          MxTremolo::Rewrite(original, origins, added, &measure);
           if (changed[std::size_t(s - 1)]) {
             changedStreams[std::size_t(s - 1)].insert(changedStreams[std::size_t(s - 1)].end(), added.begin(),
                                                       added.end());
@@ -277,6 +281,7 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
           }
         }
       }
+      numbers.Number(original, changed, &measure);
       // Elements keep their places; events of unchanged staves keep theirs; a
       // changed staff's layers go where its first event stood.
       std::vector<MxItem> items;
@@ -316,6 +321,8 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
           }
       measure.items = items;
     }
+    const std::string crowded = numbers.Check(part);
+    if (!crowded.empty()) return MxResult::Fail(MxStatus::kTooManyLayers, crowded, score->fileName);
   }
   return MxResult();
 }

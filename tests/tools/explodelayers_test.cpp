@@ -1,11 +1,14 @@
 // explode-layers from the command line: usage errors, bad input, plug-ins
-// that cannot run the command, the demo, and atomic output.
+// that cannot run the command, the demo, atomic output, and the voice numbers
+// and fingered tremolos of what it writes.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <set>
 
 #include "musicxml/mxreader.h"
 #include "tests/musicxml/corpus.h"
@@ -164,6 +167,66 @@ TEST(ExplodeLayersTool, WritesToStandardOutputWithADash) {
   const musicxml::MxResult read = musicxml::MxReader::ReadMemory(run.output, "stdout", &score);
   EXPECT_TRUE(read) << read.Message();
   EXPECT_EQ(4u, score.parts.size());
+}
+
+// Answers, per staff shown, the voice numbers of a written score's events, in order.
+std::map<std::int32_t, std::set<std::int32_t>> VoicesPerStaff(const musicxml::MxScore& score) {
+  std::map<std::int32_t, std::set<std::int32_t>> voices;
+  for (const auto& measure : score.parts[0].measures)
+    for (const auto& event : measure.events) voices[event.notes[0].displayStaff].insert(event.voice);
+  return voices;
+}
+
+TEST(ExplodeLayersTool, KeepsTheVoiceNumbersOfStavesItLeavesAlone) {
+  // The right hand's voices 1, 2 and 4 stay; the left hand's chords of voice 5
+  // become voices 5, 6 and 7, numbers that readers put on the same staff.
+  const testsupport::TempFolder temporary;
+  const std::string output = temporary.File("out.musicxml");
+  const ToolRun run = RunTool({std::string(ZK_TEST_SCORES) + "/three-voices.musicxml", "-o", output});
+  ASSERT_EQ(0, run.status) << run.errors;
+  musicxml::MxScore score;
+  ASSERT_TRUE(musicxml::MxReader::ReadFile(output, &score));
+  const auto voices = VoicesPerStaff(score);
+  EXPECT_EQ((std::set<std::int32_t>{1, 2, 4}), voices.at(1));
+  EXPECT_EQ((std::set<std::int32_t>{5, 6, 7}), voices.at(2));
+}
+
+TEST(ExplodeLayersTool, RefusesAResultThatWouldShowMoreThanFourVoicesOnAStaff) {
+  // Voice 2 belongs to the right hand for readers (most of its events are
+  // there) but is the left hand's inner voice in measures 2-4: exploding the
+  // right hand there would give it a fifth voice.
+  const testsupport::TempFolder temporary;
+  const std::string input = std::string(ZK_TEST_SCORES) + "/crossstaff-voices.musicxml";
+  const ToolRun whole = RunTool({input, "-o", temporary.File("whole.musicxml")});
+  EXPECT_EQ(0, whole.status) << whole.errors;
+  const ToolRun refused = RunTool({input, "-o", temporary.File("refused.musicxml"), "--measures", "2-4"});
+  EXPECT_EQ(1, refused.status);
+  EXPECT_NE(std::string::npos, refused.errors.find("staff 1 of part \"P1\" would show 5 voices")) << refused.errors;
+  EXPECT_EQ(std::vector<std::string>{"whole.musicxml"}, testsupport::FolderEntries(temporary.Path()));
+}
+
+TEST(ExplodeLayersTool, WritesATremoloNoteWithoutItsPartnerAsANoteOfItsOwnDuration) {
+  // Measure 1: a tremolo between the chord C4-E4 and G4, then one between the
+  // chords D4-F4 and B4-D5, each note a half note lasting a quarter.
+  const testsupport::TempFolder temporary;
+  const std::string output = temporary.File("out.musicxml");
+  const ToolRun run = RunTool({std::string(ZK_TEST_SCORES) + "/fingered-tremolo.musicxml", "-o", output});
+  ASSERT_EQ(0, run.status) << run.errors;
+  musicxml::MxScore score;
+  ASSERT_TRUE(musicxml::MxReader::ReadFile(output, &score));
+  std::map<std::int32_t, std::string> voices;
+  for (const auto& event : score.parts[0].measures[0].events) {
+    if (event.notes[0].displayStaff != 1) continue;
+    std::string& line = voices[event.voice];
+    line += event.rest ? "r" : std::string(1, event.notes[0].pitch.step) + std::to_string(event.notes[0].pitch.octave);
+    line += std::string("/") + musicxml::NoteTypeName(event.value.type);
+    pugi::xml_node tremolo = event.notes[0].source.child("notations").child("ornaments").child("tremolo");
+    line += tremolo ? std::string(" ") + tremolo.attribute("type").value() : std::string();
+    line += ", ";
+  }
+  EXPECT_EQ("E4/half start, G4/half stop, F4/half start, D5/half stop, ", voices[1]);
+  EXPECT_EQ("C4/quarter, r/quarter, D4/half start, B4/half stop, ", voices[2]);
+  EXPECT_EQ("r/quarter, r/quarter, r/quarter, r/quarter, ", voices[3]);
 }
 
 }  // namespace

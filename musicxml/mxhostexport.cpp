@@ -239,7 +239,7 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
                           score->fileName);
   for (std::size_t p = 0; p < score->parts.size(); ++p) {
     MxPart& part = score->parts[p];
-    const MxVoiceNumbers numbers(part);
+    MxVoiceNumbers numbers(part);
     for (std::size_t m = 0; m < part.measures.size(); ++m) {
       const MxMeasure original = part.measures[m];
       MxMeasure& measure = part.measures[m];

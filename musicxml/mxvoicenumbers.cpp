@@ -27,6 +27,7 @@ MxVoiceNumbers::MxVoiceNumbers(const MxPart& part) : _ownVoices(VoicesPerStaff(p
   // staff 2, as most writers number them), then numbers above every one in use.
   std::int32_t above = std::max(used.empty() ? 0 : *used.rbegin(), part.staves * kLayersPerStaff);
   _unused.resize(std::size_t(part.staves));
+  _introduced.resize(std::size_t(part.staves));
   for (std::int32_t s = 0; s < part.staves; ++s) {
     for (std::int32_t k = 1; k <= kLayersPerStaff; ++k)
       if (used.count(s * kLayersPerStaff + k) == 0) _unused[std::size_t(s)].push_back(s * kLayersPerStaff + k);
@@ -34,14 +35,77 @@ MxVoiceNumbers::MxVoiceNumbers(const MxPart& part) : _ownVoices(VoicesPerStaff(p
   }
 }
 
-std::vector<std::int32_t> MxVoiceNumbers::Candidates(std::int32_t staff) const {
-  std::vector<std::int32_t> candidates = _ownVoices[std::size_t(staff - 1)];
-  const std::vector<std::int32_t>& unused = _unused[std::size_t(staff - 1)];
-  candidates.insert(candidates.end(), unused.begin(), unused.end());
-  return candidates;
+bool MxVoiceNumbers::MayIntroduce(std::int32_t staff, std::int32_t number) const {
+  const std::set<std::int32_t>& introduced = _introduced[std::size_t(staff - 1)];
+  return introduced.count(number) != 0 ||
+         _ownVoices[std::size_t(staff - 1)].size() + introduced.size() < std::size_t(kLayersPerStaff);
 }
 
-void MxVoiceNumbers::Number(const MxMeasure& original, const std::vector<bool>& changed, MxMeasure* measure) const {
+std::int32_t MxVoiceNumbers::Take(std::int32_t staff, std::set<std::int32_t>* taken) {
+  for (std::int32_t own : _ownVoices[std::size_t(staff - 1)])
+    if (taken->insert(own).second) return own;
+  for (std::int32_t number : _unused[std::size_t(staff - 1)])
+    if (MayIntroduce(staff, number) && taken->count(number) == 0) {
+      taken->insert(number);
+      _introduced[std::size_t(staff - 1)].insert(number);
+      return number;
+    }
+  return 0;
+}
+
+bool MxVoiceNumbers::Evict(std::int32_t voice, const std::vector<bool>& changed, std::set<std::int32_t>* taken,
+                           MxMeasure* measure) {
+  std::int32_t elsewhere = 0;
+  for (const MxEvent& event : measure->events)
+    if (event.voice == voice) elsewhere = event.staff;
+  if (elsewhere == 0 || changed[std::size_t(elsewhere - 1)]) return false;
+  const std::int32_t number = Take(elsewhere, taken);
+  if (number == 0) return false;
+  for (MxEvent& event : measure->events)
+    if (event.voice == voice && event.staff == elsewhere) event.voice = number;
+  return true;
+}
+
+std::vector<std::int32_t> MxVoiceNumbers::Choose(const MxMeasure& original, std::int32_t staff, std::size_t count,
+                                                 const std::vector<bool>& changed, std::set<std::int32_t>* taken,
+                                                 MxMeasure* measure) {
+  // The voices the layers came from keep their numbers where readers put them
+  // on this staff; the others (a voice of another staff that crossed here
+  // alone) are free for their own staff.
+  const std::vector<std::int32_t>& own = _ownVoices[std::size_t(staff - 1)];
+  std::set<std::int32_t> sources;
+  for (const MxEvent& event : original.events)
+    if (event.staff == staff) sources.insert(event.voice);
+  std::vector<std::int32_t> numbers;
+  for (std::int32_t source : sources) {
+    if (std::find(own.begin(), own.end(), source) != own.end()) {
+      numbers.push_back(source);
+    } else {
+      taken->erase(source);
+    }
+  }
+  // Then the staff's own voices free in this measure, then numbers new to the
+  // staff while it shows fewer than four voices.
+  for (std::int32_t number = -1; numbers.size() < count && number != 0;) {
+    number = Take(staff, taken);
+    if (number != 0) numbers.push_back(number);
+  }
+  // Then a voice of the staff that this measure shows on a staff left alone
+  // moves to a number of that staff, making room.
+  for (std::int32_t voice : own) {
+    if (numbers.size() >= count) break;
+    if (std::find(numbers.begin(), numbers.end(), voice) == numbers.end() && Evict(voice, changed, taken, measure))
+      numbers.push_back(voice);
+  }
+  // Else numbers above all others (the written part is then refused as too crowded).
+  for (std::int32_t extra = taken->empty() ? 1 : *taken->rbegin() + 1; numbers.size() < count; ++extra)
+    if (taken->insert(extra).second) numbers.push_back(extra);
+  numbers.resize(count);
+  std::sort(numbers.begin(), numbers.end());
+  return numbers;
+}
+
+void MxVoiceNumbers::Number(const MxMeasure& original, const std::vector<bool>& changed, MxMeasure* measure) {
   // Every voice read in this measure stays reserved: an unchanged staff writes
   // it, a changed staff gives it to the layers that came from it.
   std::set<std::int32_t> taken;
@@ -52,19 +116,7 @@ void MxVoiceNumbers::Number(const MxMeasure& original, const std::vector<bool>& 
     std::set<std::int32_t> layers;
     for (const MxEvent& event : measure->events)
       if (event.staff == staff) layers.insert(event.layer);
-    std::set<std::int32_t> sources;
-    for (const MxEvent& event : original.events)
-      if (event.staff == staff) sources.insert(event.voice);
-    std::vector<std::int32_t> numbers(sources.begin(), sources.end());
-    for (std::int32_t candidate : Candidates(staff)) {
-      if (numbers.size() >= layers.size()) break;
-      if (taken.insert(candidate).second) numbers.push_back(candidate);
-    }
-    // A host of more layers than a staff shows: numbers above all others.
-    for (std::int32_t extra = taken.empty() ? 1 : *taken.rbegin() + 1; numbers.size() < layers.size(); ++extra)
-      if (taken.insert(extra).second) numbers.push_back(extra);
-    numbers.resize(layers.size());
-    std::sort(numbers.begin(), numbers.end());
+    const std::vector<std::int32_t> numbers = Choose(original, staff, layers.size(), changed, &taken, measure);
     // The layers in order take the numbers in order: layer 1 the lowest, whose stems go up.
     std::map<std::int32_t, std::int32_t> voiceOfLayer;
     std::size_t next = 0;

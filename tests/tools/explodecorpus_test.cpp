@@ -25,9 +25,11 @@ using musicxml::MxScore;
 // Files the host cannot hold, with the reason the tool gives.
 const std::map<std::string, std::string> kRefused = {};
 
-int RunTool(const std::string& input, const std::string& output, std::string* errors) {
+int RunTool(const std::string& input, const std::string& output, std::string* errors,
+            const std::string& options = std::string()) {
   const std::string log = output + ".log";
-  const std::string command = std::string(ZK_TOOL) + " '" + input + "' -o '" + output + "' 2> '" + log + "'";
+  const std::string command =
+      std::string(ZK_TOOL) + " '" + input + "' -o '" + output + "' " + options + " 2> '" + log + "'";
   const int status = std::system(command.c_str());
   *errors = testsupport::ReadWholeFile(log);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -142,6 +144,16 @@ std::vector<std::string> TestScores() {
   return files;
 }
 
+// Runs of the tool on parts of a score, with the options given.
+struct SelectionRun {
+  const char* score;
+  const char* options;
+};
+const SelectionRun kSelectionRuns[] = {
+    // The right hand is exploded where the crossing voice is in the left hand.
+    {"crossstaff-voices.musicxml", "--measures 2-4"},
+};
+
 TEST(ExplodeCorpus, MuseScoreReadsEveryOutputAsItReadsItsInput) {
   if (testsupport::MuseScoreProgram().empty()) GTEST_SKIP() << "mscore3 is not installed (or a sanitizer build)";
   std::vector<std::string> files = testsupport::CorpusFiles();
@@ -149,13 +161,18 @@ TEST(ExplodeCorpus, MuseScoreReadsEveryOutputAsItReadsItsInput) {
   const std::vector<std::string> scores = TestScores();
   ASSERT_GE(scores.size(), 3u) << "test scores missing at " << ZK_TEST_SCORES;
   files.insert(files.end(), scores.begin(), scores.end());
+  std::vector<std::string> options(files.size());
+  for (const SelectionRun& run : kSelectionRuns) {
+    files.push_back(std::string(ZK_TEST_SCORES) + "/" + run.score);
+    options.push_back(run.options);
+  }
   const testsupport::TempFolder temporary;
   std::vector<std::pair<std::string, std::string>> jobs;
   for (std::size_t i = 0; i < files.size(); ++i) {
-    SCOPED_TRACE(files[i]);
+    SCOPED_TRACE(files[i] + " " + options[i]);
     const std::string stem = temporary.File(std::to_string(i));
     std::string errors;
-    ASSERT_EQ(0, RunTool(files[i], stem + ".exploded.musicxml", &errors)) << errors;
+    ASSERT_EQ(0, RunTool(files[i], stem + ".exploded.musicxml", &errors, options[i])) << errors;
     jobs.emplace_back(files[i], stem + ".input.musescore.musicxml");
     jobs.emplace_back(stem + ".exploded.musicxml", stem + ".exploded.musescore.musicxml");
   }
@@ -164,7 +181,7 @@ TEST(ExplodeCorpus, MuseScoreReadsEveryOutputAsItReadsItsInput) {
   std::vector<std::string> unread;
   std::size_t compared = 0;
   for (std::size_t i = 0; i < files.size(); ++i) {
-    SCOPED_TRACE(files[i]);
+    SCOPED_TRACE(files[i] + " " + options[i]);
     // A file MuseScore cannot read (or that crashes it) has nothing to compare.
     if (!std::ifstream(jobs[2 * i].second)) {
       unread.push_back(testsupport::BaseName(files[i]));

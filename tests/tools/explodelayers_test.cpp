@@ -191,18 +191,26 @@ TEST(ExplodeLayersTool, KeepsTheVoiceNumbersOfStavesItLeavesAlone) {
   EXPECT_EQ((std::set<std::int32_t>{5, 6, 7}), voices.at(2));
 }
 
-TEST(ExplodeLayersTool, RefusesAResultThatWouldShowMoreThanFourVoicesOnAStaff) {
+TEST(ExplodeLayersTool, GivesAVoiceThatCrossedStavesANumberOfItsStaffWhereTheOtherStaffNeedsItsNumber) {
   // Voice 2 belongs to the right hand for readers (most of its events are
-  // there) but is the left hand's inner voice in measures 2-4: exploding the
-  // right hand there would give it a fifth voice.
+  // there) but is the left hand's inner voice in measures 2-4. Exploding the
+  // right hand there takes voices 1-4; voice 2's left-hand events become a
+  // left-hand voice instead of a fifth voice of the right hand.
   const testsupport::TempFolder temporary;
-  const std::string input = std::string(ZK_TEST_SCORES) + "/crossstaff-voices.musicxml";
-  const ToolRun whole = RunTool({input, "-o", temporary.File("whole.musicxml")});
-  EXPECT_EQ(0, whole.status) << whole.errors;
-  const ToolRun refused = RunTool({input, "-o", temporary.File("refused.musicxml"), "--measures", "2-4"});
-  EXPECT_EQ(1, refused.status);
-  EXPECT_NE(std::string::npos, refused.errors.find("staff 1 of part \"P1\" would show 5 voices")) << refused.errors;
-  EXPECT_EQ(std::vector<std::string>{"whole.musicxml"}, testsupport::FolderEntries(temporary.Path()));
+  const std::string output = temporary.File("out.musicxml");
+  const ToolRun run = RunTool({std::string(ZK_TEST_SCORES) + "/crossstaff-voices.musicxml", "-o", output,
+                               "--measures", "2-4"});
+  ASSERT_EQ(0, run.status) << run.errors;
+  musicxml::MxScore score;
+  ASSERT_TRUE(musicxml::MxReader::ReadFile(output, &score));
+  std::map<std::int32_t, std::set<std::int32_t>> measureOne;
+  std::map<std::int32_t, std::set<std::int32_t>> later;
+  for (std::size_t m = 0; m < score.parts[0].measures.size(); ++m)
+    for (const auto& event : score.parts[0].measures[m].events)
+      (m == 0 ? measureOne : later)[event.notes[0].displayStaff].insert(event.voice);
+  EXPECT_EQ((std::set<std::int32_t>{1, 2}), measureOne[1]);
+  EXPECT_EQ((std::set<std::int32_t>{1, 2, 3, 4}), later[1]);
+  EXPECT_EQ((std::set<std::int32_t>{5, 6}), later[2]);
 }
 
 TEST(ExplodeLayersTool, WritesATremoloNoteWithoutItsPartnerAsANoteOfItsOwnDuration) {

@@ -169,26 +169,37 @@ TEST(ExplodeLayersTool, WritesToStandardOutputWithADash) {
   EXPECT_EQ(4u, score.parts.size());
 }
 
-// Answers, per staff shown, the voice numbers of a written score's events, in order.
-std::map<std::int32_t, std::set<std::int32_t>> VoicesPerStaff(const musicxml::MxScore& score) {
+// Runs the tool on a score written for the tests and reads what it wrote (no part when that fails).
+musicxml::MxScore ExplodedTestScore(const std::string& name, const std::vector<std::string>& options = {}) {
+  const testsupport::TempFolder temporary;
+  std::vector<std::string> arguments{std::string(ZK_TEST_SCORES) + "/" + name, "-o", temporary.File("out.musicxml")};
+  arguments.insert(arguments.end(), options.begin(), options.end());
+  const ToolRun run = RunTool(arguments);
+  EXPECT_EQ(0, run.status) << run.errors;
+  musicxml::MxScore score;
+  const musicxml::MxResult read = musicxml::MxReader::ReadFile(temporary.File("out.musicxml"), &score);
+  EXPECT_TRUE(read) << read.Message();
+  return score;
+}
+
+// Answers, per staff shown, the voice numbers of the events of measures first to last (from 1).
+std::map<std::int32_t, std::set<std::int32_t>> VoicesPerStaff(const musicxml::MxScore& score, std::size_t first,
+                                                              std::size_t last) {
   std::map<std::int32_t, std::set<std::int32_t>> voices;
-  for (const auto& measure : score.parts[0].measures)
-    for (const auto& event : measure.events) voices[event.notes[0].displayStaff].insert(event.voice);
+  for (std::size_t m = first; m <= last && m <= score.parts[0].measures.size(); ++m)
+    for (const auto& event : score.parts[0].measures[m - 1].events)
+      voices[event.notes[0].displayStaff].insert(event.voice);
   return voices;
 }
 
 TEST(ExplodeLayersTool, KeepsTheVoiceNumbersOfStavesItLeavesAlone) {
   // The right hand's voices 1, 2 and 4 stay; the left hand's chords of voice 5
   // become voices 5, 6 and 7, numbers that readers put on the same staff.
-  const testsupport::TempFolder temporary;
-  const std::string output = temporary.File("out.musicxml");
-  const ToolRun run = RunTool({std::string(ZK_TEST_SCORES) + "/three-voices.musicxml", "-o", output});
-  ASSERT_EQ(0, run.status) << run.errors;
-  musicxml::MxScore score;
-  ASSERT_TRUE(musicxml::MxReader::ReadFile(output, &score));
-  const auto voices = VoicesPerStaff(score);
-  EXPECT_EQ((std::set<std::int32_t>{1, 2, 4}), voices.at(1));
-  EXPECT_EQ((std::set<std::int32_t>{5, 6, 7}), voices.at(2));
+  const musicxml::MxScore score = ExplodedTestScore("three-voices.musicxml");
+  ASSERT_FALSE(score.parts.empty());
+  auto voices = VoicesPerStaff(score, 1, 2);
+  EXPECT_EQ((std::set<std::int32_t>{1, 2, 4}), voices[1]);
+  EXPECT_EQ((std::set<std::int32_t>{5, 6, 7}), voices[2]);
 }
 
 TEST(ExplodeLayersTool, GivesAVoiceThatCrossedStavesANumberOfItsStaffWhereTheOtherStaffNeedsItsNumber) {
@@ -196,18 +207,10 @@ TEST(ExplodeLayersTool, GivesAVoiceThatCrossedStavesANumberOfItsStaffWhereTheOth
   // there) but is the left hand's inner voice in measures 2-4. Exploding the
   // right hand there takes voices 1-4; voice 2's left-hand events become a
   // left-hand voice instead of a fifth voice of the right hand.
-  const testsupport::TempFolder temporary;
-  const std::string output = temporary.File("out.musicxml");
-  const ToolRun run = RunTool({std::string(ZK_TEST_SCORES) + "/crossstaff-voices.musicxml", "-o", output,
-                               "--measures", "2-4"});
-  ASSERT_EQ(0, run.status) << run.errors;
-  musicxml::MxScore score;
-  ASSERT_TRUE(musicxml::MxReader::ReadFile(output, &score));
-  std::map<std::int32_t, std::set<std::int32_t>> measureOne;
-  std::map<std::int32_t, std::set<std::int32_t>> later;
-  for (std::size_t m = 0; m < score.parts[0].measures.size(); ++m)
-    for (const auto& event : score.parts[0].measures[m].events)
-      (m == 0 ? measureOne : later)[event.notes[0].displayStaff].insert(event.voice);
+  const musicxml::MxScore score = ExplodedTestScore("crossstaff-voices.musicxml", {"--measures", "2-4"});
+  ASSERT_FALSE(score.parts.empty());
+  auto measureOne = VoicesPerStaff(score, 1, 1);
+  auto later = VoicesPerStaff(score, 2, 4);
   EXPECT_EQ((std::set<std::int32_t>{1, 2}), measureOne[1]);
   EXPECT_EQ((std::set<std::int32_t>{1, 2, 3, 4}), later[1]);
   EXPECT_EQ((std::set<std::int32_t>{5, 6}), later[2]);
@@ -216,12 +219,8 @@ TEST(ExplodeLayersTool, GivesAVoiceThatCrossedStavesANumberOfItsStaffWhereTheOth
 TEST(ExplodeLayersTool, WritesATremoloNoteWithoutItsPartnerAsANoteOfItsOwnDuration) {
   // Measure 1: a tremolo between the chord C4-E4 and G4, then one between the
   // chords D4-F4 and B4-D5, each note a half note lasting a quarter.
-  const testsupport::TempFolder temporary;
-  const std::string output = temporary.File("out.musicxml");
-  const ToolRun run = RunTool({std::string(ZK_TEST_SCORES) + "/fingered-tremolo.musicxml", "-o", output});
-  ASSERT_EQ(0, run.status) << run.errors;
-  musicxml::MxScore score;
-  ASSERT_TRUE(musicxml::MxReader::ReadFile(output, &score));
+  const musicxml::MxScore score = ExplodedTestScore("fingered-tremolo.musicxml");
+  ASSERT_FALSE(score.parts.empty());
   std::map<std::int32_t, std::string> voices;
   for (const auto& event : score.parts[0].measures[0].events) {
     if (event.notes[0].displayStaff != 1) continue;

@@ -55,10 +55,11 @@ std::int32_t MxVoiceNumbers::Take(std::int32_t staff, std::set<std::int32_t>* ta
 
 bool MxVoiceNumbers::Evict(std::int32_t voice, const std::vector<bool>& changed, std::set<std::int32_t>* taken,
                            MxMeasure* measure) {
+  // Changed staves' events still have numbers of no meaning: only the others count.
   std::int32_t elsewhere = 0;
   for (const MxEvent& event : measure->events)
-    if (event.voice == voice) elsewhere = event.staff;
-  if (elsewhere == 0 || changed[std::size_t(elsewhere - 1)]) return false;
+    if (event.voice == voice && !changed[std::size_t(event.staff - 1)]) elsewhere = event.staff;
+  if (elsewhere == 0) return false;
   const std::int32_t number = Take(elsewhere, taken);
   if (number == 0) return false;
   for (MxEvent& event : measure->events)

@@ -40,8 +40,8 @@ class MxVoiceNumbers {
   // Answers a number for the staff that is not taken yet (its own voices
   // first), marking it taken; 0 when there is none.
   std::int32_t Take(std::int32_t staff, std::set<std::int32_t>* taken);
-  // Gives the events of `voice` in the measure a number of the unchanged staff
-  // they are on; false when they are on a changed staff or no number is free.
+  // Gives the events of `voice` on an unchanged staff of the measure a number
+  // of that staff; false when there are none or no number is free.
   bool Evict(std::int32_t voice, const std::vector<bool>& changed, std::set<std::int32_t>* taken, MxMeasure* measure);
   // Answers the `count` numbers of a changed staff's layers, ascending.
   std::vector<std::int32_t> Choose(const MxMeasure& original, std::int32_t staff, std::size_t count,

@@ -150,8 +150,9 @@ struct SelectionRun {
   const char* options;
 };
 const SelectionRun kSelectionRuns[] = {
-    // The right hand is exploded where the crossing voice is in the left hand.
+    // One hand is exploded where the voice crossing from it is in the other hand.
     {"crossstaff-voices.musicxml", "--measures 2-4"},
+    {"crossstaff-voices-left.musicxml", "--measures 2-4"},
 };
 
 TEST(ExplodeCorpus, MuseScoreReadsEveryOutputAsItReadsItsInput) {
@@ -159,7 +160,7 @@ TEST(ExplodeCorpus, MuseScoreReadsEveryOutputAsItReadsItsInput) {
   std::vector<std::string> files = testsupport::CorpusFiles();
   ASSERT_GE(files.size(), 90u) << "corpus missing or incomplete at " << testsupport::CorpusDir();
   const std::vector<std::string> scores = TestScores();
-  ASSERT_GE(scores.size(), 3u) << "test scores missing at " << ZK_TEST_SCORES;
+  ASSERT_GE(scores.size(), 4u) << "test scores missing at " << ZK_TEST_SCORES;
   files.insert(files.end(), scores.begin(), scores.end());
   std::vector<std::string> options(files.size());
   for (const SelectionRun& run : kSelectionRuns) {

@@ -182,6 +182,14 @@ musicxml::MxScore ExplodedTestScore(const std::string& name, const std::vector<s
   return score;
 }
 
+// Reads a score written for the tests (no part when that fails).
+musicxml::MxScore ReadTestScore(const std::string& name) {
+  musicxml::MxScore score;
+  const musicxml::MxResult read = musicxml::MxReader::ReadFile(std::string(ZK_TEST_SCORES) + "/" + name, &score);
+  EXPECT_TRUE(read) << read.Message();
+  return score;
+}
+
 // Answers, per staff shown, the voice numbers of the events of measures first to last (from 1).
 std::map<std::int32_t, std::set<std::int32_t>> VoicesPerStaff(const musicxml::MxScore& score, std::size_t first,
                                                               std::size_t last) {
@@ -203,17 +211,29 @@ TEST(ExplodeLayersTool, KeepsTheVoiceNumbersOfStavesItLeavesAlone) {
 }
 
 TEST(ExplodeLayersTool, GivesAVoiceThatCrossedStavesANumberOfItsStaffWhereTheOtherStaffNeedsItsNumber) {
-  // Voice 2 belongs to the right hand for readers (most of its events are
-  // there) but is the left hand's inner voice in measures 2-4. Exploding the
-  // right hand there takes voices 1-4; voice 2's left-hand events become a
-  // left-hand voice instead of a fifth voice of the right hand.
-  const musicxml::MxScore score = ExplodedTestScore("crossstaff-voices.musicxml", {"--measures", "2-4"});
-  ASSERT_FALSE(score.parts.empty());
-  auto measureOne = VoicesPerStaff(score, 1, 1);
-  auto later = VoicesPerStaff(score, 2, 4);
-  EXPECT_EQ((std::set<std::int32_t>{1, 2}), measureOne[1]);
-  EXPECT_EQ((std::set<std::int32_t>{1, 2, 3, 4}), later[1]);
-  EXPECT_EQ((std::set<std::int32_t>{5, 6}), later[2]);
+  // A voice belongs to one hand for readers (most of its events are there) but
+  // is an inner voice of the other hand in measures 2-4. Exploding its own
+  // hand there takes four numbers of that staff; the crossing voice's events
+  // become a voice of the hand they are in instead of a fifth voice.
+  struct Case {
+    const char* score;
+    std::set<std::int32_t> right, left;  // voices per staff in measures 2-4
+  };
+  const Case cases[] = {
+      {"crossstaff-voices.musicxml", {1, 2, 3, 4}, {5, 6}},       // voice 2 of the right hand goes down
+      {"crossstaff-voices-left.musicxml", {1, 2}, {5, 6, 7, 8}},  // voice 6 of the left hand goes up
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.score);
+    const musicxml::MxScore score = ExplodedTestScore(c.score, {"--measures", "2-4"});
+    ASSERT_FALSE(score.parts.empty());
+    auto later = VoicesPerStaff(score, 2, 4);
+    EXPECT_EQ(c.right, later[1]);
+    EXPECT_EQ(c.left, later[2]);
+    // Measure 1 is left as it was read.
+    const musicxml::MxScore input = ReadTestScore(c.score);
+    EXPECT_EQ(VoicesPerStaff(input, 1, 1), VoicesPerStaff(score, 1, 1));
+  }
 }
 
 TEST(ExplodeLayersTool, WritesATremoloNoteWithoutItsPartnerAsANoteOfItsOwnDuration) {

@@ -5,7 +5,8 @@
 // command left alone keep their element order; in a changed staff the
 // layers are written as voices one after the other, the other elements of
 // the measure keeping their time positions, and the markings of a split chord
-// (articulations, slurs, lyrics...) staying with layer 1.
+// (articulations, slurs, lyrics...) staying with layer 1. Voice numbers come
+// from MxVoiceNumbers, fingered tremolos split apart from MxTremolo.
 #pragma once
 
 #include "musicxml/mxhostbinding.h"
@@ -18,7 +19,8 @@ namespace musicxml {
 class MxHostExport {
  public:
   // Rewrites the events of `score` (the score the binding was made from) from
-  // the document; fails when the document no longer has the imported shape.
+  // the document; fails when the document no longer has the imported shape,
+  // or when a staff would show more voices than readers keep.
   static MxResult Export(const simhost::Document& document, const MxHostBinding& binding, MxScore* score);
 
   // Answers whether a staff's layers in a measure hold what the import stored.

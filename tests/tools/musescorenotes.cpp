@@ -16,12 +16,6 @@
 namespace testsupport {
 namespace {
 
-std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 std::string JsonString(const std::string& text) {
   std::string json = "\"";
   for (char c : text) json += (c == '"' || c == '\\') ? std::string("\\") + c : std::string(1, c);
@@ -53,38 +47,43 @@ std::string TiesOf(pugi::xml_node note) {
   return text.empty() ? "-" : text.substr(1);
 }
 
+// Runs MuseScore once over the jobs from `first` on; answers its exit status (-1: no normal exit).
+int RunFrom(const std::vector<std::pair<std::string, std::string>>& jobs, std::size_t first, int seconds,
+            const std::string& folder, std::string* log) {
+  const std::string jobFile = folder + "/musescore-jobs.json";
+  std::string json = "[";
+  for (std::size_t i = first; i < jobs.size(); ++i)
+    json += std::string(i > first ? ",\n" : "\n") + "{\"in\": " + JsonString(jobs[i].first) +
+            ", \"out\": " + JsonString(jobs[i].second) + "}";
+  std::ofstream(jobFile) << json << "\n]\n";
+  const std::string logFile = folder + "/musescore.log";
+  const std::string command = "QT_QPA_PLATFORM=offscreen timeout " + std::to_string(seconds) + " " +
+                              ShellQuoted(MuseScoreProgram()) + " -j " + ShellQuoted(jobFile) + " > " +
+                              ShellQuoted(logFile) + " 2>&1";
+  const int status = std::system(command.c_str());
+  *log += ReadWholeFile(logFile);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 }  // namespace
 
 std::string MuseScoreProgram() { return ZK_MSCORE; }
 
 bool ConvertWithMuseScore(const std::vector<std::pair<std::string, std::string>>& jobs, int seconds,
                           const std::string& folder, std::string* log) {
+  constexpr int kTimedOut = 124;  // the exit status of timeout(1) when it stopped the program
   log->clear();
   std::size_t next = 0;
-  bool finished = false;
   // MuseScore stops at a file that crashes it: the run goes on from the file after it.
-  for (int run = 0; run < 8 && !finished; ++run) {
-    const std::string jobFile = folder + "/musescore-jobs.json";
-    std::string json = "[";
-    for (std::size_t i = next; i < jobs.size(); ++i)
-      json += std::string(i > next ? ",\n" : "\n") + "{\"in\": " + JsonString(jobs[i].first) +
-              ", \"out\": " + JsonString(jobs[i].second) + "}";
-    std::ofstream(jobFile) << json << "\n]\n";
-    const std::string logFile = folder + "/musescore.log";
-    const std::string command = "QT_QPA_PLATFORM=offscreen timeout " + std::to_string(seconds) + " " +
-                                Quoted(MuseScoreProgram()) + " -j " + Quoted(jobFile) + " > " + Quoted(logFile) +
-                                " 2>&1";
-    const int status = std::system(command.c_str());
-    *log += ReadWholeFile(logFile);
-    finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    const bool timedOut = WIFEXITED(status) && WEXITSTATUS(status) == 124;
-    if (finished || timedOut) break;
+  for (int run = 0; run < 8 && next < jobs.size(); ++run) {
+    const int status = RunFrom(jobs, next, seconds, folder, log);
+    if (status == 0) return true;
+    if (status == kTimedOut) return false;
     std::size_t written = jobs.size();
     while (written > next && !std::ifstream(jobs[written - 1].second)) --written;
     next = written + 1;
-    finished = next >= jobs.size();
   }
-  return finished;
+  return next >= jobs.size();
 }
 
 std::vector<std::string> NotesOf(const std::string& path) {

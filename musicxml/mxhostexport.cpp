@@ -8,6 +8,8 @@
 #include "musicxml/mxharmony.h"
 #include "musicxml/mxnotewriter.h"
 #include "musicxml/mxpartlayout.h"
+#include "musicxml/mxtremolo.h"
+#include "musicxml/mxvoicenumbers.h"
 #include "simhost/pitch.h"
 
 namespace musicxml {
@@ -240,6 +242,7 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
   const MxMarkingExport markings(document, binding);
   for (std::size_t p = 0; p < score->parts.size(); ++p) {
     MxPart& part = score->parts[p];
+    MxVoiceNumbers numbers(part);
     for (std::size_t m = 0; m < part.measures.size(); ++m) {
       const MxMeasure original = part.measures[m];
       MxMeasure& measure = part.measures[m];
@@ -274,6 +277,7 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
           for (std::size_t i = 0; i < added.size(); ++i)
             markings.Fill(entries[i], i < origins.size() ? &original.events[std::size_t(origins[i])] : nullptr,
                           ownLayer, &measure.events[std::size_t(added[i])]);
+          MxTremolo::Rewrite(original, origins, added, &measure);
           if (changed[std::size_t(s - 1)]) {
             changedStreams[std::size_t(s - 1)].insert(changedStreams[std::size_t(s - 1)].end(), added.begin(),
                                                       added.end());
@@ -283,6 +287,7 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
           }
         }
       }
+      numbers.Number(original, changed, &measure);
       // Elements keep their places; events of unchanged staves keep theirs; a
       // changed staff's layers go where its first event stood.
       std::vector<MxItem> items;
@@ -322,6 +327,8 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
           }
       measure.items = items;
     }
+    const std::string crowded = numbers.Check(part);
+    if (!crowded.empty()) return MxResult::Fail(MxStatus::kTooManyLayers, crowded, score->fileName);
   }
   MxMarkingExport::NumberSlurs(score);
   MxHarmonies::Export(document, binding, score);

@@ -7,7 +7,8 @@
 // the measure keeping their time positions. Every layer writes the
 // articulations and slurs its entries hold in the host (mxmarkingexport.h);
 // the other markings of a split chord (lyrics, ornaments, slurs the host
-// does not hold...) stay with layer 1.
+// does not hold...) stay with layer 1. Voice numbers come from
+// MxVoiceNumbers, fingered tremolos split apart from MxTremolo.
 #pragma once
 
 #include "musicxml/mxhostbinding.h"
@@ -20,7 +21,8 @@ namespace musicxml {
 class MxHostExport {
  public:
   // Rewrites the events of `score` (the score the binding was made from) from
-  // the document; fails when the document no longer has the imported shape.
+  // the document; fails when the document no longer has the imported shape,
+  // or when a staff would show more voices than readers keep.
   static MxResult Export(const simhost::Document& document, const MxHostBinding& binding, MxScore* score);
 
   // Answers whether a staff's layers in a measure hold what the import stored.

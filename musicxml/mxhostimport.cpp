@@ -33,14 +33,24 @@ std::string VoiceList(const std::vector<std::int32_t>& voices) {
 
 MxResult MxHostImport::CheckLayers(const MxScore& score, std::int16_t layers) {
   for (std::size_t p = 0; p < score.parts.size(); ++p)
-    for (std::size_t s = 0; s < score.parts[p].layerVoices.size(); ++s) {
-      const std::vector<std::int32_t>& voices = score.parts[p].layerVoices[s];
-      if (std::int32_t(voices.size()) > layers)
+    for (std::size_t m = 0; m < score.parts[p].measures.size(); ++m) {
+      const MxMeasure& measure = score.parts[p].measures[m];
+      for (std::int32_t s = 1; s <= score.parts[p].staves; ++s) {
+        std::vector<std::int32_t> voices;
+        std::int32_t deepest = 0;
+        for (const MxEvent& event : measure.events) {
+          if (event.staff != s) continue;
+          deepest = std::max(deepest, event.layer);
+          if (std::find(voices.begin(), voices.end(), event.voice) == voices.end()) voices.push_back(event.voice);
+        }
+        if (deepest <= layers) continue;
+        std::sort(voices.begin(), voices.end());
         return MxResult::Fail(MxStatus::kTooManyLayers,
-                              Where(score, p, s + 1) + " has " + std::to_string(voices.size()) + " voices (" +
-                                  VoiceList(voices) + "); the host holds " + std::to_string(layers) +
-                                  " layers per staff",
-                              score.fileName, score.LineOf(score.parts[p].source));
+                              Where(score, p, std::size_t(s)) + " has " + std::to_string(voices.size()) +
+                                  " voices in measure " + std::to_string(m + 1) + " (" + VoiceList(voices) +
+                                  "); the host holds " + std::to_string(layers) + " layers per staff",
+                              score.fileName, score.LineOf(measure.source));
+      }
     }
   return MxResult();
 }

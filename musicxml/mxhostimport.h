@@ -16,7 +16,7 @@ class MxHostImport {
  public:
   // Fills an empty document from the score, remembering in `binding` where
   // everything came from. Fails before changing the document when a staff
-  // has more voices than `layers`; fails on the way (leaving a partly filled
+  // has more voices in a measure than `layers`; fails on the way (leaving a partly filled
   // document to be discarded) when something cannot be held: a tuplet the
   // host would end elsewhere, a value out of the host's range.
   static MxResult Import(const MxScore& score, std::int16_t layers, simhost::Document* document,

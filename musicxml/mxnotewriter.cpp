@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "musicxml/mxtremolo.h"
 
 namespace musicxml {
 namespace {
@@ -217,6 +218,8 @@ void MxNoteWriter::WriteNote(const MxEvent& event, const MxNote& note, bool chor
   if ((groups & kCopyPerNote) != 0)
     for (pugi::xml_node child : source.children())
       if (child.type() == pugi::node_element && !IsKnownNoteChild(child.name())) out.append_copy(child);
+  if (note.withoutTremolo || note.tremolo) MxTremolo::RemoveMarks(out);
+  if (note.tremolo) MxTremolo::AddMark(out, note.tremolo);
 }
 
 }  // namespace musicxml

@@ -1,32 +1,12 @@
 #include "musicxml/mxpartlayout.h"
 
 #include <algorithm>
-#include <map>
 
 #include "musicxml/mxtupletreader.h"
+#include "musicxml/mxvoicelayout.h"
 
 namespace musicxml {
 namespace {
-
-// Home staff of every voice: the staff most of its notes are shown on (the lower number on a tie).
-std::map<std::int32_t, std::int32_t> HomeStaves(const MxPart& part) {
-  std::map<std::int32_t, std::map<std::int32_t, std::int32_t>> shown;
-  for (const MxMeasure& measure : part.measures)
-    for (const MxEvent& event : measure.events)
-      for (const MxNote& note : event.notes) ++shown[event.voice][note.displayStaff];
-  std::map<std::int32_t, std::int32_t> home;
-  for (const auto& voice : shown) {
-    std::int32_t best = 0;
-    std::int32_t count = -1;
-    for (const auto& staff : voice.second)
-      if (staff.second > count) {
-        best = staff.first;
-        count = staff.second;
-      }
-    home[voice.first] = best;
-  }
-  return home;
-}
 
 MxClef ClefAt(const MxMeasure& measure, const std::vector<MxClefChange>& changes, const MxEvent& event,
               std::int32_t item) {
@@ -57,9 +37,7 @@ std::vector<std::vector<std::int32_t>> MxPartLayout::LayerStreams(const MxMeasur
 
 MxResult MxPartLayout::Arrange(const MxScore& score, MxPart* part,
                                const std::vector<std::vector<MxClefChange>>& clefChanges) {
-  const std::map<std::int32_t, std::int32_t> home = HomeStaves(*part);
-  part->layerVoices.assign(std::size_t(part->staves), std::vector<std::int32_t>());
-  for (const auto& voice : home) part->layerVoices[std::size_t(voice.second - 1)].push_back(voice.first);
+  MxVoiceLayout::Assign(part);
   for (std::size_t m = 0; m < part->measures.size(); ++m) {
     MxMeasure& measure = part->measures[m];
     std::vector<std::int32_t> itemOfEvent(measure.events.size(), 0);
@@ -67,9 +45,6 @@ MxResult MxPartLayout::Arrange(const MxScore& score, MxPart* part,
       if (measure.items[i].kind == MxItem::Kind::kEvent) itemOfEvent[std::size_t(measure.items[i].event)] = std::int32_t(i);
     for (std::size_t e = 0; e < measure.events.size(); ++e) {
       MxEvent& event = measure.events[e];
-      event.staff = home.at(event.voice);
-      const std::vector<std::int32_t>& voices = part->layerVoices[std::size_t(event.staff - 1)];
-      event.layer = std::int32_t(std::find(voices.begin(), voices.end(), event.voice) - voices.begin()) + 1;
       event.clef = ClefAt(measure, clefChanges[m], event, itemOfEvent[e]);
     }
     MxTupletReader tuplets(score);

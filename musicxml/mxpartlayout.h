@@ -1,6 +1,5 @@
 // Arranges the events of a part once all its measures are read: each voice
-// gets its home staff (where most of its notes are shown) and its layer on
-// that staff (the lowest voice number is layer 1), each event the clef in
+// its staff and layer in each measure (MxVoiceLayout), each event the clef in
 // effect, and each voice its tuplets.
 #pragma once
 

@@ -128,8 +128,7 @@ MxResult MxWriter::WritePart(const MxScore& score, const MxPart& part, pugi::xml
       MxNoteWriter::Context context;
       context.divisions = divisions;
       context.writeStaff = part.staves > 1;
-      if (event != nullptr)
-        context.voice = event->layer <= 4 ? (event->staff - 1) * 4 + event->layer : event->voice;
+      if (event != nullptr) context.voice = event->voice;
       if (position > cursor)
         AppendMove(element, "forward", position - cursor, event ? context.voice : 0,
                    event && context.writeStaff ? event->staff : 0);

@@ -87,4 +87,6 @@ std::string ReadWholeFile(const std::string& path) {
   return bytes.str();
 }
 
+std::string ShellQuoted(const std::string& text) { return Quoted(text); }
+
 }  // namespace testsupport

@@ -26,4 +26,7 @@ std::vector<std::string> FolderEntries(const std::string& folder);
 // Answers the whole content of a file, or "" when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
 
+// Answers the text in single quotes for the shell, quotes inside it escaped.
+std::string ShellQuoted(const std::string& text);
+
 }  // namespace testsupport

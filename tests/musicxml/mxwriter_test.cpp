@@ -86,8 +86,8 @@ TEST(MxWriter, WritesOneDivisionsValueForAPartWhoseDivisionsChange) {
   EXPECT_EQ("", MxEventList::Compare(MxEventList::Of(score), MxEventList::Of(again)));
 }
 
-TEST(MxWriter, WritesVersionFourAndTheLayerVoiceNumbers) {
-  // Staff 2 uses voice 2 in the input; its layer 1 is written as voice 5.
+TEST(MxWriter, WritesVersionFourAndTheVoiceNumbersRead) {
+  // Staff 2 uses voice 2 in the input, and keeps it: readers choose stem directions by voice number.
   const std::string measure = Note("C5", 16, "whole", 1, "", 1) + "<backup><duration>16</duration></backup>" +
                               Note("C3", 16, "whole", 2, "", 2);
   const MxScore score = ReadText(testsupport::ScoreWith(measure, std::string(), 2));
@@ -95,8 +95,8 @@ TEST(MxWriter, WritesVersionFourAndTheLayerVoiceNumbers) {
   ASSERT_TRUE(MxWriter::WriteText(score, &text));
   EXPECT_NE(std::string::npos, text.find("<score-partwise version=\"4.0\">"));
   EXPECT_NE(std::string::npos, text.find("MusicXML 4.0 Partwise"));
-  EXPECT_NE(std::string::npos, text.find("<voice>5</voice>"));
-  EXPECT_EQ(std::string::npos, text.find("<voice>2</voice>"));
+  EXPECT_NE(std::string::npos, text.find("<voice>2</voice>"));
+  EXPECT_EQ(std::string::npos, text.find("<voice>5</voice>"));
 }
 
 }  // namespace

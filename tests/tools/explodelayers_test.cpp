@@ -1,5 +1,6 @@
 // explode-layers from the command line: usage errors, bad input, plug-ins
-// that cannot run the command, the demo, and atomic output.
+// that cannot run the command, the demo, atomic output, and the voice numbers
+// and fingered tremolos of what it writes.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -307,6 +308,93 @@ TEST(ExplodeLayersTool, WritesToStandardOutputWithADash) {
   const musicxml::MxResult read = musicxml::MxReader::ReadMemory(run.output, "stdout", &score);
   EXPECT_TRUE(read) << read.Message();
   EXPECT_EQ(4u, score.parts.size());
+}
+
+// Runs the tool on a score written for the tests and reads what it wrote (no part when that fails).
+musicxml::MxScore ExplodedTestScore(const std::string& name, const std::vector<std::string>& options = {}) {
+  const testsupport::TempFolder temporary;
+  std::vector<std::string> arguments{std::string(ZK_TEST_SCORES) + "/" + name, "-o", temporary.File("out.musicxml")};
+  arguments.insert(arguments.end(), options.begin(), options.end());
+  const ToolRun run = RunTool(arguments);
+  EXPECT_EQ(0, run.status) << run.errors;
+  musicxml::MxScore score;
+  const musicxml::MxResult read = musicxml::MxReader::ReadFile(temporary.File("out.musicxml"), &score);
+  EXPECT_TRUE(read) << read.Message();
+  return score;
+}
+
+// Reads a score written for the tests (no part when that fails).
+musicxml::MxScore ReadTestScore(const std::string& name) {
+  musicxml::MxScore score;
+  const musicxml::MxResult read = musicxml::MxReader::ReadFile(std::string(ZK_TEST_SCORES) + "/" + name, &score);
+  EXPECT_TRUE(read) << read.Message();
+  return score;
+}
+
+// Answers, per staff shown, the voice numbers of the events of measures first to last (from 1).
+std::map<std::int32_t, std::set<std::int32_t>> VoicesPerStaff(const musicxml::MxScore& score, std::size_t first,
+                                                              std::size_t last) {
+  std::map<std::int32_t, std::set<std::int32_t>> voices;
+  for (std::size_t m = first; m <= last && m <= score.parts[0].measures.size(); ++m)
+    for (const auto& event : score.parts[0].measures[m - 1].events)
+      voices[event.notes[0].displayStaff].insert(event.voice);
+  return voices;
+}
+
+TEST(ExplodeLayersTool, KeepsTheVoiceNumbersOfStavesItLeavesAlone) {
+  // The right hand's voices 1, 2 and 4 stay; the left hand's chords of voice 5
+  // become voices 5, 6 and 7, numbers that readers put on the same staff.
+  const musicxml::MxScore score = ExplodedTestScore("three-voices.musicxml");
+  ASSERT_FALSE(score.parts.empty());
+  auto voices = VoicesPerStaff(score, 1, 2);
+  EXPECT_EQ((std::set<std::int32_t>{1, 2, 4}), voices[1]);
+  EXPECT_EQ((std::set<std::int32_t>{5, 6, 7}), voices[2]);
+}
+
+TEST(ExplodeLayersTool, GivesAVoiceThatCrossedStavesANumberOfItsStaffWhereTheOtherStaffNeedsItsNumber) {
+  // A voice belongs to one hand for readers (most of its events are there) but
+  // is an inner voice of the other hand in measures 2-4. Exploding its own
+  // hand there takes four numbers of that staff; the crossing voice's events
+  // become a voice of the hand they are in instead of a fifth voice.
+  struct Case {
+    const char* score;
+    std::set<std::int32_t> right, left;  // voices per staff in measures 2-4
+  };
+  const Case cases[] = {
+      {"crossstaff-voices.musicxml", {1, 2, 3, 4}, {5, 6}},       // voice 2 of the right hand goes down
+      {"crossstaff-voices-left.musicxml", {1, 2}, {5, 6, 7, 8}},  // voice 6 of the left hand goes up
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.score);
+    const musicxml::MxScore score = ExplodedTestScore(c.score, {"--measures", "2-4"});
+    ASSERT_FALSE(score.parts.empty());
+    auto later = VoicesPerStaff(score, 2, 4);
+    EXPECT_EQ(c.right, later[1]);
+    EXPECT_EQ(c.left, later[2]);
+    // Measure 1 is left as it was read.
+    const musicxml::MxScore input = ReadTestScore(c.score);
+    EXPECT_EQ(VoicesPerStaff(input, 1, 1), VoicesPerStaff(score, 1, 1));
+  }
+}
+
+TEST(ExplodeLayersTool, WritesATremoloNoteWithoutItsPartnerAsANoteOfItsOwnDuration) {
+  // Measure 1: a tremolo between the chord C4-E4 and G4, then one between the
+  // chords D4-F4 and B4-D5, each note a half note lasting a quarter.
+  const musicxml::MxScore score = ExplodedTestScore("fingered-tremolo.musicxml");
+  ASSERT_FALSE(score.parts.empty());
+  std::map<std::int32_t, std::string> voices;
+  for (const auto& event : score.parts[0].measures[0].events) {
+    if (event.notes[0].displayStaff != 1) continue;
+    std::string& line = voices[event.voice];
+    line += event.rest ? "r" : std::string(1, event.notes[0].pitch.step) + std::to_string(event.notes[0].pitch.octave);
+    line += std::string("/") + musicxml::NoteTypeName(event.value.type);
+    pugi::xml_node tremolo = event.notes[0].source.child("notations").child("ornaments").child("tremolo");
+    line += tremolo ? std::string(" ") + tremolo.attribute("type").value() : std::string();
+    line += ", ";
+  }
+  EXPECT_EQ("E4/half start, G4/half stop, F4/half start, D5/half stop, ", voices[1]);
+  EXPECT_EQ("C4/quarter, r/quarter, D4/half start, B4/half stop, ", voices[2]);
+  EXPECT_EQ("r/quarter, r/quarter, r/quarter, r/quarter, ", voices[3]);
 }
 
 }  // namespace

@@ -1,0 +1,146 @@
+#include "musicxml/mxtremolo.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "musicxml/mxnotewriter.h"
+
+namespace musicxml {
+namespace {
+
+MxTremolo::Mark MarkOfElement(pugi::xml_node tremolo) {
+  const char* type = tremolo.attribute("type").value();
+  if (std::strcmp(type, "start") == 0) return MxTremolo::Mark::kStart;
+  if (std::strcmp(type, "stop") == 0) return MxTremolo::Mark::kStop;
+  return MxTremolo::Mark::kNone;
+}
+
+bool HasElementChildren(pugi::xml_node node) {
+  for (pugi::xml_node child : node.children())
+    if (child.type() == pugi::node_element) return true;
+  return false;
+}
+
+// The first fingered tremolo mark of a note element, or none.
+pugi::xml_node MarkElement(pugi::xml_node note) {
+  for (pugi::xml_node notations : note.children("notations"))
+    for (pugi::xml_node ornaments : notations.children("ornaments"))
+      for (pugi::xml_node tremolo : ornaments.children("tremolo"))
+        if (MarkOfElement(tremolo) != MxTremolo::Mark::kNone) return tremolo;
+  return pugi::xml_node();
+}
+
+// Whether the writer copies a fingered tremolo mark into the note.
+bool WritesMark(const MxNote& note) {
+  if (note.withoutTremolo) return false;
+  if (note.tremolo || ((note.copyGroups & kCopyMarkings) != 0 && MarkElement(note.source))) return true;
+  for (pugi::xml_node marking : note.borrowedMarkings)
+    if (std::strcmp(marking.name(), "ornaments") == 0)
+      for (pugi::xml_node tremolo : marking.children("tremolo"))
+        if (MarkOfElement(tremolo) != MxTremolo::Mark::kNone) return true;
+  return false;
+}
+
+void WritePlain(MxEvent* event) {
+  MxFraction notated = event->duration;
+  if (event->timeModification.present)
+    notated = notated * MxFraction(event->timeModification.actual, event->timeModification.normal);
+  const MxNoteValue value = NoteValueOfLength(notated);
+  if (value.HasType()) event->value = value;
+  for (MxNote& note : event->notes) {
+    note.withoutTremolo = true;
+    note.tremolo = pugi::xml_node();
+  }
+}
+
+void KeepMark(const MxEvent& origin, MxEvent* event) {
+  for (const MxNote& note : event->notes)
+    if (WritesMark(note)) return;
+  for (const MxNote& note : origin.notes)
+    if (pugi::xml_node mark = MarkElement(note.source)) {
+      event->notes.front().tremolo = mark;
+      return;
+    }
+}
+
+}  // namespace
+
+MxTremolo::Mark MxTremolo::MarkOf(const MxEvent& event) {
+  for (const MxNote& note : event.notes)
+    if (pugi::xml_node mark = MarkElement(note.source)) return MarkOfElement(mark);
+  return Mark::kNone;
+}
+
+std::int32_t MxTremolo::PartnerOf(const MxMeasure& measure, std::int32_t index) {
+  const MxEvent& event = measure.events[std::size_t(index)];
+  const Mark mark = MarkOf(event);
+  if (mark == Mark::kNone || event.grace) return -1;
+  for (std::size_t i = 0; i < measure.events.size(); ++i) {
+    const MxEvent& other = measure.events[i];
+    if (other.voice != event.voice || other.grace || std::int32_t(i) == index) continue;
+    if (mark == Mark::kStart && other.position == event.End() && MarkOf(other) == Mark::kStop) return std::int32_t(i);
+    if (mark == Mark::kStop && other.End() == event.position && MarkOf(other) == Mark::kStart) return std::int32_t(i);
+  }
+  return -1;
+}
+
+void MxTremolo::Rewrite(const MxMeasure& original, const std::vector<std::int32_t>& origins,
+                        const std::vector<std::int32_t>& written, MxMeasure* measure) {
+  const std::size_t count = std::min(origins.size(), written.size());
+  auto isNote = [&](std::size_t i) { return !measure->events[std::size_t(written[i])].rest; };
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::int32_t partner = PartnerOf(original, origins[i]);
+    if (partner < 0) continue;
+    const MxEvent& origin = original.events[std::size_t(origins[i])];
+    const bool start = MarkOf(origin) == Mark::kStart;
+    const std::size_t beside = start ? i + 1 : i - 1;
+    const bool paired = (start ? i + 1 < count : i > 0) && origins[beside] == partner && isNote(i) && isNote(beside);
+    MxEvent* event = &measure->events[std::size_t(written[i])];
+    if (paired) {
+      KeepMark(origin, event);
+    } else {
+      WritePlain(event);
+    }
+  }
+}
+
+void MxTremolo::RemoveMarks(pugi::xml_node note) {
+  for (pugi::xml_node notations = note.child("notations"); notations;) {
+    const pugi::xml_node nextNotations = notations.next_sibling("notations");
+    for (pugi::xml_node ornaments = notations.child("ornaments"); ornaments;) {
+      const pugi::xml_node nextOrnaments = ornaments.next_sibling("ornaments");
+      for (pugi::xml_node tremolo = ornaments.child("tremolo"); tremolo;) {
+        const pugi::xml_node nextTremolo = tremolo.next_sibling("tremolo");
+        if (MarkOfElement(tremolo) != Mark::kNone) ornaments.remove_child(tremolo);
+        tremolo = nextTremolo;
+      }
+      if (!HasElementChildren(ornaments)) notations.remove_child(ornaments);
+      ornaments = nextOrnaments;
+    }
+    if (!HasElementChildren(notations)) note.remove_child(notations);
+    notations = nextNotations;
+  }
+}
+
+void MxTremolo::AddMark(pugi::xml_node note, pugi::xml_node mark) {
+  pugi::xml_node notations = note.child("notations");
+  if (!notations) {
+    // <notations> comes before lyrics, playback and elements of later versions.
+    pugi::xml_node before;
+    for (pugi::xml_node child : note.children()) {
+      if (child.type() != pugi::node_element) continue;
+      const char* name = child.name();
+      if (std::strcmp(name, "lyric") == 0 || std::strcmp(name, "play") == 0 || std::strcmp(name, "listen") == 0 ||
+          !IsKnownNoteChild(name)) {
+        before = child;
+        break;
+      }
+    }
+    notations = before ? note.insert_child_before("notations", before) : note.append_child("notations");
+  }
+  pugi::xml_node ornaments = notations.child("ornaments");
+  if (!ornaments) ornaments = notations.append_child("ornaments");
+  ornaments.append_copy(mark);
+}
+
+}  // namespace musicxml

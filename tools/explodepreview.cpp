@@ -1,5 +1,6 @@
 #include "tools/explodepreview.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fstream>
 #include <sstream>
 
@@ -135,11 +135,20 @@ std::string HtmlEscape(const std::string& text) {
   std::string escaped;
   for (char c : text) {
     switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      case '"': escaped += "&quot;"; break;
-      default: escaped += c;
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      default:
+        escaped += c;
     }
   }
   return escaped;
@@ -220,10 +229,12 @@ std::string WritePreviewPage(const FileReport& report, const PreviewScores& scor
       StaffEngraving& engraving = engravings[i];
       std::string text;
       engraving.beforeProblem = StaffExcerpt(before, staff.part, staff.staffInPart, scores.measures, &text);
-      if (engraving.beforeProblem.empty() && !WriteWhole(work.Path() + "/" + ExcerptName(i, "before") + ".musicxml", text))
+      if (engraving.beforeProblem.empty() &&
+          !WriteWhole(work.Path() + "/" + ExcerptName(i, "before") + ".musicxml", text))
         engraving.beforeProblem = "cannot write the excerpt";
       engraving.afterProblem = StaffExcerpt(after, staff.part, staff.staffInPart, scores.measures, &text);
-      if (engraving.afterProblem.empty() && !WriteWhole(work.Path() + "/" + ExcerptName(i, "after") + ".musicxml", text))
+      if (engraving.afterProblem.empty() &&
+          !WriteWhole(work.Path() + "/" + ExcerptName(i, "after") + ".musicxml", text))
         engraving.afterProblem = "cannot write the excerpt";
     }
     problem = renderer.Render(work.Path());
@@ -233,7 +244,8 @@ std::string WritePreviewPage(const FileReport& report, const PreviewScores& scor
       TakeEngraving(work.Path() + "/" + ExcerptName(i, "after"), &engravings[i].after, &engravings[i].afterProblem);
     }
   }
-  const musicxml::MxResult written = musicxml::MxWriter::WriteBytes(PreviewHtml(report, scores.measures, engravings), pagePath);
+  const musicxml::MxResult written =
+      musicxml::MxWriter::WriteBytes(PreviewHtml(report, scores.measures, engravings), pagePath);
   return written ? std::string() : written.Message();
 }
 

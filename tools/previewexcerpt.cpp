@@ -51,7 +51,7 @@ void AppendText(pugi::xml_node parent, const char* name, const std::string& text
 
 void AppendClef(pugi::xml_node attributes, const musicxml::MxClef& clef) {
   pugi::xml_node element = attributes.append_child("clef");
-  static const std::map<char, const char*> kSigns = {{'G', "G"}, {'F', "F"}, {'C', "C"}, {'P', "percussion"},
+  static const std::map<char, const char*> kSigns = {{'G', "G"},   {'F', "F"},      {'C', "C"},   {'P', "percussion"},
                                                      {'T', "TAB"}, {'J', "jianpu"}, {'N', "none"}};
   const auto sign = kSigns.find(clef.sign);
   AppendText(element, "sign", sign == kSigns.end() ? "G" : sign->second);
@@ -69,8 +69,7 @@ void AppendAttributes(pugi::xml_node out, const musicxml::MxMeasure& measure, co
   const bool timeChanged = previous == nullptr || previous->time.present != measure.time.present ||
                            previous->time.beats != measure.time.beats ||
                            previous->time.beatType != measure.time.beatType;
-  const bool clefChanged =
-      previous == nullptr || index >= previous->clefs.size() || !(previous->clefs[index] == clef);
+  const bool clefChanged = previous == nullptr || index >= previous->clefs.size() || !(previous->clefs[index] == clef);
   if (!keyChanged && !timeChanged && !clefChanged) return;
   pugi::xml_node attributes = out.append_child("attributes");
   if (previous == nullptr) AppendText(attributes, "divisions", Number(divisions));

@@ -1,13 +1,13 @@
 #include "tools/previewrenderer.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -53,8 +53,7 @@ std::string PreviewRenderer::Folder() {
 std::string PreviewRenderer::Find() {
   const std::string folder = Folder();
   _script = folder + "/render.js";
-  if (!IsFile(_script))
-    return "the preview renderer " + _script + " is missing (the build links tools/preview there)";
+  if (!IsFile(_script)) return "the preview renderer " + _script + " is missing (the build links tools/preview there)";
   _node = OnPath("node");
   if (_node.empty()) _node = OnPath("nodejs");
   if (_node.empty()) return "Node.js (the program node) is not on the PATH; make deps installs it";

@@ -5,11 +5,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
 #include <vector>
@@ -29,8 +28,7 @@ using testsupport::TempFolder;
 using testsupport::ToolRun;
 
 // Answers the text between the first `open` at or after `from` and the `close` after it, or "".
-std::string Between(const std::string& text, const std::string& open, const std::string& close,
-                    std::size_t from = 0) {
+std::string Between(const std::string& text, const std::string& open, const std::string& close, std::size_t from = 0) {
   const std::size_t start = text.find(open, from);
   if (start == std::string::npos) return std::string();
   const std::size_t end = text.find(close, start + open.size());
@@ -183,7 +181,11 @@ bool DecodePng(const std::string& bytes, Picture* picture) {
       const int a = x >= picture->channels ? out[x - picture->channels] : 0;
       const int b = up != nullptr ? up[x] : 0;
       const int c = up != nullptr && x >= picture->channels ? up[x - picture->channels] : 0;
-      const int predictor = filter == 1 ? a : filter == 2 ? b : filter == 3 ? (a + b) / 2 : filter == 4 ? Paeth(a, b, c) : 0;
+      const int predictor = filter == 1   ? a
+                            : filter == 2 ? b
+                            : filter == 3 ? (a + b) / 2
+                            : filter == 4 ? Paeth(a, b, c)
+                                          : 0;
       out[x] = std::uint8_t(in[x] + predictor);
     }
   }
@@ -299,9 +301,11 @@ TEST(ExplodePreview, ExcerptTheRendererCannotEngraveIsNamedOnThePage) {
   ASSERT_EQ(RunTool({"--demo", "-o", folder.File("plain.musicxml")}).status, 0);
   CopiedTool tool;
   // Spoils the after-excerpt of the first changed staff, then runs the real renderer on the folder.
-  tool.AddRenderer("const fs = require('fs');\n"
-                   "fs.writeFileSync(process.argv[2] + '/staff001-after.musicxml', 'not music');\n"
-                   "require('" + std::string(ZK_RENDERER_DIR) + "/render.js');\n");
+  tool.AddRenderer(
+      "const fs = require('fs');\n"
+      "fs.writeFileSync(process.argv[2] + '/staff001-after.musicxml', 'not music');\n"
+      "require('" +
+      std::string(ZK_RENDERER_DIR) + "/render.js');\n");
   const ToolRun run = tool.Run({"--demo", "-o", folder.File("out.musicxml"), "--preview", folder.File("page.html")});
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(folder.Read("out.musicxml"), folder.Read("plain.musicxml"));

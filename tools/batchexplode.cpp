@@ -135,8 +135,10 @@ int RunBatch(const ToolOptions& options) {
     const std::string problem = CheckOutputs(inputs, outputs);
     if (!problem.empty()) return UsageError(problem);
   }
-  if (!options.preview.empty() && !PreviewIsFolder(options.preview))
-    return UsageError("--preview needs a folder (DIR/) for several inputs");
+  if (!options.preview.empty()) {
+    const std::string clash = CheckPreviewPages(options.preview, inputs, outputs);
+    if (!clash.empty()) return UsageError(clash);
+  }
   for (const std::string& input : inputs)
     if (!options.reportFile.empty() && SameFile(input, options.reportFile))
       return UsageError("the report " + options.reportFile + " is the input " + input);

@@ -24,6 +24,10 @@ int RunOne(const tools::ToolOptions& options) {
   const std::string output = options.dryRun ? std::string() : options.output;
   if (!input.empty() && !options.reportFile.empty() && tools::SameFile(input, options.reportFile))
     return Usage("the report " + options.reportFile + " is the input; the input is never overwritten");
+  if (!options.preview.empty()) {
+    const std::string clash = tools::CheckPreviewPages(options.preview, {input}, {output});
+    if (!clash.empty()) return Usage(clash);
+  }
   tools::FileReport report;
   tools::PreviewScores scores;
   std::string previewProblem;

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "musicxml/mxwriter.h"
+#include "tools/fileexplode.h"
 #include "tools/previewrenderer.h"
 
 namespace tools {
@@ -34,20 +35,29 @@ std::string PreviewPageFor(const std::string& preview, const std::string& input)
   return PreviewPagePath(WithoutTrailingSlashes(preview), input);
 }
 
+std::string CheckPreviewPages(const std::string& preview, const std::vector<std::string>& inputs,
+                              const std::vector<std::string>& outputs) {
+  if (inputs.size() > 1 && !PreviewIsFolder(preview)) return "--preview needs a folder (DIR/) for several inputs";
+  std::map<std::string, std::string> inputOf;
+  for (const std::string& input : inputs) {
+    const std::string page = PreviewPageFor(preview, input);
+    const auto placed = inputOf.emplace(page, input);
+    if (!placed.second)
+      return "the inputs " + placed.first->second + " and " + input + " would both have the preview page " + page;
+    for (const std::string& other : inputs)
+      if (!other.empty() && SameFile(other, page))
+        return "the preview page " + page + " is the input " + other + "; the input is never overwritten";
+    for (const std::string& output : outputs)
+      if (!output.empty() && (output == page || SameFile(output, page)))
+        return "the preview page " + page + " is the output " + output;
+  }
+  return std::string();
+}
+
 std::string PreparePreview(const std::string& preview, const std::vector<std::string>& inputs) {
   const std::string missing = PreviewRenderer().Find();
   if (!missing.empty()) return "cannot make the preview: " + missing;
-  if (!PreviewIsFolder(preview)) {
-    if (inputs.size() > 1) return "--preview needs a folder (DIR/) for several inputs";
-    return std::string();
-  }
-  std::map<std::string, std::string> inputOf;
-  for (const std::string& input : inputs) {
-    const auto placed = inputOf.emplace(PreviewPageFor(preview, input), input);
-    if (!placed.second)
-      return "the inputs " + placed.first->second + " and " + input + " would both have the preview page " +
-             placed.first->first;
-  }
+  if (!PreviewIsFolder(preview)) return inputs.size() > 1 ? "--preview needs a folder (DIR/)" : std::string();
   const std::string folder = WithoutTrailingSlashes(preview);
   struct stat info;
   if (stat(folder.c_str(), &info) == 0) return S_ISDIR(info.st_mode) ? std::string() : folder + " is a file";

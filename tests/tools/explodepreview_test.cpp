@@ -254,6 +254,29 @@ TEST(ExplodePreview, UnwritablePreviewPathFailsAndTheScoreIsStillWritten) {
   }
 }
 
+TEST(ExplodePreview, PageThatWouldBeTheInputOrTheOutputIsRefusedBeforeWriting) {
+  TempFolder folder;
+  ASSERT_EQ(RunTool({"--demo", "--staves", "3-3", "-o", folder.File("in.musicxml")}).status, 0);
+  const std::string input = folder.Read("in.musicxml");
+  const struct {
+    const char* output;
+    const char* preview;
+    const char* message;
+  } cases[] = {
+      {"out.musicxml", "in.musicxml", "is the input"},
+      {"out.html", "out.html", "is the output"},
+  };
+  for (const auto& item : cases) {
+    SCOPED_TRACE(item.preview);
+    const ToolRun run =
+        RunTool({folder.File("in.musicxml"), "-o", folder.File(item.output), "--preview", folder.File(item.preview)});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.errors.find(item.message), std::string::npos) << run.errors;
+    EXPECT_EQ(folder.Read("in.musicxml"), input);
+    EXPECT_FALSE(std::filesystem::exists(folder.File(item.output)));
+  }
+}
+
 TEST(ExplodePreview, PreviewIntoAFolderWritesThePageAndAnIndex) {
   TempFolder folder;
   const ToolRun run = RunTool({"--demo", "--dry-run", "--preview", folder.Path() + "/"});

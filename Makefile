@@ -57,3 +57,17 @@ format:
 
 # The tool's tests read its JSON report back with this parser.
 PACKAGES += nlohmann-json3-dev
+
+# The preview's engraver: Node.js and the verovio package, pinned by
+# tools/preview/package-lock.json and installed into tools/preview/node_modules
+# when missing or not the pinned version; the preview's test opens the page in chromium.
+PACKAGES += nodejs chromium
+deps: preview-deps
+.PHONY: preview-deps
+preview-deps:
+	@command -v node >/dev/null && command -v npm >/dev/null || { \
+	  echo "installing: nodejs npm"; apt-get update -qq && \
+	  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq nodejs npm; }
+	@cd tools/preview && node -e "const lock = require('./package-lock.json').packages['node_modules/verovio']; \
+	  process.exit(require('./node_modules/verovio/package.json').version === lock.version ? 0 : 1)" 2>/dev/null || \
+	  { echo "installing the preview's npm packages"; npm ci --no-audit --no-fund; }

@@ -12,6 +12,7 @@
 
 #include "musicxml/mxwriter.h"
 #include "tools/fileexplode.h"
+#include "tools/previewrun.h"
 #include "tools/reportjson.h"
 #include "tools/workerpool.h"
 
@@ -134,6 +135,10 @@ int RunBatch(const ToolOptions& options) {
     const std::string problem = CheckOutputs(inputs, outputs);
     if (!problem.empty()) return UsageError(problem);
   }
+  if (!options.preview.empty()) {
+    const std::string clash = CheckPreviewPages(options.preview, inputs, outputs);
+    if (!clash.empty()) return UsageError(clash);
+  }
   for (const std::string& input : inputs)
     if (!options.reportFile.empty() && SameFile(input, options.reportFile))
       return UsageError("the report " + options.reportFile + " is the input " + input);
@@ -148,13 +153,25 @@ int RunBatch(const ToolOptions& options) {
     }
   }
 
+  std::string previewProblem;
+  if (!options.preview.empty()) {
+    previewProblem = PreparePreview(options.preview, inputs);
+    if (!previewProblem.empty()) std::cerr << kTool << previewProblem << "\n";
+  }
+  const bool preview = !options.preview.empty() && previewProblem.empty();
+
   OrderedPrinter printer(inputs.size(), options.quiet);
   const std::int32_t workers = options.jobs > 0 ? options.jobs : WorkerPool::CoreCount();
   WorkerPool::Run(
       inputs.size(), workers,
       [&](std::size_t job) {
         FileReport report;
-        ExplodeFile(options, inputs[job], outputs[job], &report);
+        PreviewScores scores;
+        ExplodeFile(options, inputs[job], outputs[job], &report, preview ? &scores : nullptr);
+        if (preview && report.done) {
+          const std::string problem = WritePreviewPage(report, scores, PreviewPageFor(options.preview, inputs[job]));
+          if (!problem.empty()) std::cerr << kTool << inputs[job] << ": cannot write the preview: " << problem << "\n";
+        }
         return report;
       },
       [&](std::size_t job, FileReport report) {
@@ -170,7 +187,15 @@ int RunBatch(const ToolOptions& options) {
   const std::vector<FileReport>& reports = printer.Reports();
   const BatchSummary summary = Summarise(reports);
   if (!options.quiet) std::cerr << kTool << SummaryLine(summary) << "\n";
-  int status = summary.failed > 0 ? kFailure : kSuccess;
+  int status = summary.failed > 0 || !previewProblem.empty() ? kFailure : kSuccess;
+  if (preview) {
+    FileIdentity identity;
+    const std::string problem = WritePreviewIndex(options.preview, reports);
+    if (!problem.empty()) std::cerr << kTool << "cannot write the preview index: " << problem << "\n";
+    for (const FileReport& report : reports)
+      if (!problem.empty() || (report.done && !IdentityOf(PreviewPageFor(options.preview, report.input), &identity)))
+        status = kFailure;
+  }
   if (!options.reportFile.empty()) {
     const std::string problem = WriteJsonReport(options.reportFile, reports, options.dryRun);
     if (!problem.empty()) {

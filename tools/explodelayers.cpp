@@ -9,6 +9,7 @@
 #include "tools/batchexplode.h"
 #include "tools/explodereport.h"
 #include "tools/fileexplode.h"
+#include "tools/previewrun.h"
 #include "tools/tooloptions.h"
 
 namespace {
@@ -23,14 +24,32 @@ int RunOne(const tools::ToolOptions& options) {
   const std::string output = options.dryRun ? std::string() : options.output;
   if (!input.empty() && !options.reportFile.empty() && tools::SameFile(input, options.reportFile))
     return Usage("the report " + options.reportFile + " is the input; the input is never overwritten");
+  if (!options.preview.empty()) {
+    const std::string clash = tools::CheckPreviewPages(options.preview, {input}, {output});
+    if (!clash.empty()) return Usage(clash);
+  }
   tools::FileReport report;
-  int status = tools::ExplodeFile(options, input, output, &report);
+  tools::PreviewScores scores;
+  std::string previewProblem;
+  if (!options.preview.empty()) previewProblem = tools::PreparePreview(options.preview, {input});
+  const bool preview = !options.preview.empty() && previewProblem.empty();
+  int status = tools::ExplodeFile(options, input, output, &report, preview ? &scores : nullptr);
   if (status == tools::kUsage) {
     Usage(report.error);
   } else if (!report.done) {
     std::cerr << "explode-layers: " << report.error << "\n";
   } else if (!options.quiet) {
     for (const std::string& line : tools::FileReportLines(report)) std::cerr << line << "\n";
+  }
+  if (preview && report.done) {
+    previewProblem = tools::WritePreviewPage(report, scores, tools::PreviewPageFor(options.preview, input));
+    if (previewProblem.empty() && tools::PreviewIsFolder(options.preview))
+      previewProblem = tools::WritePreviewIndex(options.preview, {report});
+    if (!previewProblem.empty()) previewProblem = "cannot write the preview: " + previewProblem;
+  }
+  if (!previewProblem.empty()) {
+    std::cerr << "explode-layers: " << previewProblem << "\n";
+    if (status == tools::kSuccess) status = tools::kFailure;
   }
   if (!options.reportFile.empty()) {
     const std::string problem = tools::WriteJsonReport(options.reportFile, {report}, options.dryRun);

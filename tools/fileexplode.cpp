@@ -125,7 +125,8 @@ void NameStaves(const musicxml::MxScore& score, const musicxml::MxHostBinding& b
   }
 }
 
-int ExplodeFile(const ToolOptions& options, const std::string& input, const std::string& output, FileReport* report) {
+int ExplodeFile(const ToolOptions& options, const std::string& input, const std::string& output, FileReport* report,
+                PreviewScores* scores) {
   *report = FileReport();
   report->input = input;
   report->output = output;
@@ -162,6 +163,11 @@ int ExplodeFile(const ToolOptions& options, const std::string& input, const std:
   host.document.SetSelection(selection);
   if (options.print) std::cout << "Before:\n" << DescribeLayers(host.document, score, binding, selection);
 
+  if (scores != nullptr) {
+    const musicxml::MxResult copied = musicxml::MxWriter::WriteText(score, &scores->before);
+    if (!copied) return Failed(report, kFailure, copied.Message());
+    scores->measures = MeasureSpan{selection.startMeasure, selection.endMeasure};
+  }
   ExplodeObserver observer;
   observer.Before(host, selection);
   PluginRunner plugin;
@@ -191,6 +197,10 @@ int ExplodeFile(const ToolOptions& options, const std::string& input, const std:
     std::string text;
     const musicxml::MxResult serialised = musicxml::MxWriter::WriteText(score, &text);
     if (!serialised) return Failed(report, kFailure, serialised.Message());
+  }
+  if (scores != nullptr) {
+    const musicxml::MxResult copied = musicxml::MxWriter::WriteText(score, &scores->after);
+    if (!copied) return Failed(report, kFailure, copied.Message());
   }
   report->done = true;
   report->staves = std::move(staves);

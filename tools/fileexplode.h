@@ -7,6 +7,7 @@
 
 #include "musicxml/mxhostbinding.h"
 #include "musicxml/mxscore.h"
+#include "tools/explodepreview.h"
 #include "tools/explodereport.h"
 #include "tools/tooloptions.h"
 
@@ -23,7 +24,9 @@ constexpr int kUsage = 2;
 // be written) or kUsage (the options do not fit the score, or the output is
 // the input). `report` receives the file's report; on failure its error names
 // the file (and the line where there is one) and nothing has been written.
-int ExplodeFile(const ToolOptions& options, const std::string& input, const std::string& output, FileReport* report);
+// When `scores` is given it receives the score before and after, for a preview.
+int ExplodeFile(const ToolOptions& options, const std::string& input, const std::string& output, FileReport* report,
+                PreviewScores* scores = nullptr);
 
 // Fills in, from the score and the import's binding, the part and staff
 // names of staff reports the observer made.

@@ -86,6 +86,9 @@ const char* ToolUsage() {
          "  --print                  print the layers of the selection before and after (one input)\n"
          "  --plugin PATH            the plug-in library to load (default: the one built with the tool)\n"
          "  --demo                   use the built-in chorale instead of INPUT\n"
+         "  --preview FILE.html      also write a page showing each changed staff before and after,\n"
+         "                           engraved, each layer in its colour; a folder (DIR/) gets a\n"
+         "                           page per input and an index.html\n"
          "Exit status: 0 success, 1 an input that cannot be read or processed (in a batch: any),\n"
          "2 usage error.\n";
 }
@@ -134,6 +137,8 @@ std::string ParseToolOptions(int argc, char** argv, ToolOptions* options) {
       options->quiet = true;
     } else if (argument == "--report") {
       if (!value(&options->reportFile) || options->reportFile.empty()) return "--report needs a file";
+    } else if (argument == "--preview") {
+      if (!value(&options->preview) || options->preview.empty()) return "--preview needs a file or a folder";
     } else if (argument == "--demo") {
       options->demo = true;
     } else if (argument == "-h" || argument == "--help") {

@@ -37,6 +37,7 @@ struct ToolOptions {
   std::string plugin;          // empty: the one built with the tool
   bool demo = false;
   bool help = false;
+  std::string preview;         // where the preview page goes (a folder: a page per input and an index); empty: none
 
   // Answers whether the run is a batch: results go into a folder, or there are several inputs.
   bool IsBatch() const { return !outputDir.empty() || inputs.size() > 1; }

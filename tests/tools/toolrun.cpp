@@ -18,9 +18,11 @@ std::string Quoted(const std::string& text) {
 
 }  // namespace
 
-ToolRun RunTool(const std::vector<std::string>& arguments) {
+ToolRun RunTool(const std::vector<std::string>& arguments) { return RunProgram(ZK_TOOL, arguments); }
+
+ToolRun RunProgram(const std::string& program, const std::vector<std::string>& arguments) {
   const TempFolder temporary;
-  std::string command = ZK_TOOL;
+  std::string command = Quoted(program);
   for (const std::string& argument : arguments) command += " " + Quoted(argument);
   command += " > " + temporary.File("stdout") + " 2> " + temporary.File("stderr") + " < /dev/null";
   ToolRun run;

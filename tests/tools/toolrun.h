@@ -15,4 +15,7 @@ struct ToolRun {
 // Runs the tool with the arguments (each quoted for the shell) and collects what it printed.
 ToolRun RunTool(const std::vector<std::string>& arguments);
 
+// Runs another program (a copy of the tool, a browser) the same way.
+ToolRun RunProgram(const std::string& program, const std::vector<std::string>& arguments);
+
 }  // namespace testsupport

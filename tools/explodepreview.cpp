@@ -1,0 +1,252 @@
+#include "tools/explodepreview.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "musicxml/mxreader.h"
+#include "musicxml/mxwriter.h"
+#include "tools/previewexcerpt.h"
+#include "tools/previewrenderer.h"
+
+namespace tools {
+namespace {
+
+const char kStyle[] =
+    "body{font-family:sans-serif;margin:2em;color:#222;background:#fff;max-width:60em}"
+    "pre.report{background:#f4f4f4;padding:1em;white-space:pre-wrap}"
+    "ul.legend{list-style:none;padding:0;display:flex;gap:1.5em}"
+    ".swatch{display:inline-block;width:1em;height:1em;margin-right:.4em;vertical-align:middle}"
+    "section.staff{border-top:1px solid #ccc;margin-top:1.5em}"
+    "figure{margin:1em 0}figcaption{font-weight:bold;margin-bottom:.3em}"
+    ".engraving svg{width:100%;height:auto}"
+    "p.render-error{color:#a00;border:1px solid #a00;padding:.5em}";
+
+// A folder of excerpts and their engravings that removes itself.
+class WorkFolder {
+ public:
+  ~WorkFolder() {
+    if (_path.empty()) return;
+    if (DIR* folder = opendir(_path.c_str())) {
+      while (dirent* entry = readdir(folder))
+        if (entry->d_name[0] != '.') std::remove((_path + "/" + entry->d_name).c_str());
+      closedir(folder);
+    }
+    rmdir(_path.c_str());
+  }
+  bool Make() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/explode-preview-XXXXXX";
+    if (mkdtemp(&pattern[0]) == nullptr) return false;
+    _path = pattern;
+    return true;
+  }
+  const std::string& Path() const { return _path; }
+
+ private:
+  std::string _path;
+};
+
+bool ReadWhole(const std::string& path, std::string* text) {
+  std::ifstream stream(path, std::ios::binary);
+  if (!stream) return false;
+  std::stringstream buffer;
+  buffer << stream.rdbuf();
+  *text = buffer.str();
+  return true;
+}
+
+bool WriteWhole(const std::string& path, const std::string& text) {
+  std::ofstream stream(path, std::ios::binary);
+  stream << text;
+  return bool(stream);
+}
+
+// Answers "" when a file can be written at `path`, or why not.
+std::string CheckWritable(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  struct stat info;
+  if (stat(folder.c_str(), &info) != 0) return "the folder " + folder + " does not exist";
+  if (!S_ISDIR(info.st_mode)) return folder + " is not a folder";
+  if (access(folder.c_str(), W_OK) != 0) return "the folder " + folder + " is not writable";
+  if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return path + " is a folder";
+  return std::string();
+}
+
+// Drops what precedes the <svg> element (an XML declaration) so that the SVG can stand inline.
+std::string InlineSvg(const std::string& svg) {
+  const std::size_t start = svg.find("<svg");
+  return start == std::string::npos ? svg : svg.substr(start);
+}
+
+std::string ExcerptName(std::size_t index, const char* state) {
+  char name[32];
+  std::snprintf(name, sizeof name, "staff%03zu-%s", index + 1, state);
+  return name;
+}
+
+// Answers the engraving the renderer left for an excerpt: its SVG, or the reason it gave.
+void TakeEngraving(const std::string& stem, std::string* svg, std::string* problem) {
+  if (!problem->empty()) return;
+  if (ReadWhole(stem + ".svg", svg)) {
+    *svg = InlineSvg(*svg);
+    return;
+  }
+  std::string reason;
+  ReadWhole(stem + ".error", &reason);
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
+  *problem = reason.empty() ? "the renderer left no engraving" : reason;
+}
+
+std::string Figure(const char* state, const char* caption, const std::string& svg, const std::string& problem) {
+  std::string html = std::string("<figure class=\"") + state + "\"><figcaption>" + caption + "</figcaption>";
+  if (problem.empty())
+    html += "<div class=\"engraving\">" + svg + "</div>";
+  else
+    html += "<p class=\"render-error\">This excerpt could not be engraved: " + HtmlEscape(problem) + "</p>";
+  return html + "</figure>\n";
+}
+
+std::string MeasuresText(const MeasureSpan& measures) {
+  if (measures.first == measures.last) return "measure " + std::to_string(measures.first);
+  return "measures " + std::to_string(measures.first) + "-" + std::to_string(measures.last);
+}
+
+std::string Legend() {
+  std::string html = "<ul class=\"legend\">";
+  for (std::int32_t layer = 1; layer <= kPreviewLayers; ++layer)
+    html += std::string("<li data-layer=\"") + std::to_string(layer) + "\" data-colour=\"" + LayerColour(layer) +
+            "\"><span class=\"swatch\" style=\"background:" + LayerColour(layer) + "\"></span>layer " +
+            std::to_string(layer) + "</li>";
+  return html + "</ul>\n";
+}
+
+}  // namespace
+
+std::string HtmlEscape(const std::string& text) {
+  std::string escaped;
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
+std::string PreviewPagePath(const std::string& folder, const std::string& input) {
+  const std::string name = input.empty() ? std::string("demo") : input.substr(input.find_last_of('/') + 1);
+  return (folder == "/" ? std::string() : folder) + "/" + name + ".html";
+}
+
+std::string PreviewHtml(const FileReport& report, const MeasureSpan& measures,
+                        const std::vector<StaffEngraving>& engravings) {
+  const std::string name = report.input.empty() ? std::string("the demo score") : report.input;
+  std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Explode Layers: " +
+                     HtmlEscape(name) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
+  html += "<h1>Explode Layers: " + HtmlEscape(name) + "</h1>\n<pre class=\"report\">";
+  for (const std::string& line : FileReportLines(report)) html += HtmlEscape(line) + "\n";
+  html += "</pre>\n";
+  std::size_t changed = 0;
+  std::string alone;
+  for (const StaffReport& staff : report.staves) {
+    if (!staff.changed) {
+      alone += "<li>" + HtmlEscape(StaffLine(staff)) + "</li>\n";
+      continue;
+    }
+    if (changed == 0) html += "<h2>Changed staves, " + MeasuresText(measures) + "</h2>\n" + Legend();
+    const StaffEngraving engraving = changed < engravings.size() ? engravings[changed] : StaffEngraving();
+    html += "<section class=\"staff\" data-slot=\"" + std::to_string(staff.slot) + "\">\n<h3>" +
+            HtmlEscape(StaffLine(staff)) + "</h3>\n";
+    html += Figure("before", "Before", engraving.before, engraving.beforeProblem);
+    html += Figure("after", "After", engraving.after, engraving.afterProblem);
+    html += "</section>\n";
+    ++changed;
+  }
+  if (changed == 0)
+    html += "<p class=\"nothing-changed\">Nothing changed: the command left every staff of the selection alone.</p>\n";
+  if (!alone.empty()) html += "<h2>Staves left alone</h2>\n<ul class=\"unchanged\">\n" + alone + "</ul>\n";
+  return html + "</body>\n</html>\n";
+}
+
+std::string PreviewIndexHtml(const std::vector<PreviewIndexEntry>& entries) {
+  std::string html =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Explode Layers: previews</title>\n"
+      "<style>" +
+      std::string(kStyle) + "</style>\n</head>\n<body>\n<h1>Explode Layers: previews</h1>\n<ul class=\"index\">\n";
+  for (const PreviewIndexEntry& entry : entries) {
+    html += "<li>";
+    if (entry.page.empty())
+      html += HtmlEscape(entry.input);
+    else
+      html += "<a href=\"" + HtmlEscape(entry.page) + "\">" + HtmlEscape(entry.input) + "</a>";
+    if (!entry.note.empty()) html += ": " + HtmlEscape(entry.note);
+    html += "</li>\n";
+  }
+  return html + "</ul>\n</body>\n</html>\n";
+}
+
+std::string WritePreviewPage(const FileReport& report, const PreviewScores& scores, const std::string& pagePath) {
+  std::string problem = CheckWritable(pagePath);
+  if (!problem.empty()) return pagePath + ": " + problem;
+  std::vector<const StaffReport*> changed;
+  for (const StaffReport& staff : report.staves)
+    if (staff.changed) changed.push_back(&staff);
+  std::vector<StaffEngraving> engravings(changed.size());
+  if (!changed.empty()) {
+    PreviewRenderer renderer;
+    problem = renderer.Find();
+    if (!problem.empty()) return problem;
+    musicxml::MxScore before;
+    musicxml::MxScore after;
+    musicxml::MxResult read = musicxml::MxReader::ReadMemory(scores.before, "before.musicxml", &before);
+    if (read) read = musicxml::MxReader::ReadMemory(scores.after, "after.musicxml", &after);
+    if (!read) return "cannot read the score back for the preview: " + read.Message();
+    WorkFolder work;
+    if (!work.Make()) return std::string("cannot make a folder for the preview (") + std::strerror(errno) + ")";
+    for (std::size_t i = 0; i < changed.size(); ++i) {
+      const StaffReport& staff = *changed[i];
+      StaffEngraving& engraving = engravings[i];
+      std::string text;
+      engraving.beforeProblem = StaffExcerpt(before, staff.part, staff.staffInPart, scores.measures, &text);
+      if (engraving.beforeProblem.empty() &&
+          !WriteWhole(work.Path() + "/" + ExcerptName(i, "before") + ".musicxml", text))
+        engraving.beforeProblem = "cannot write the excerpt";
+      engraving.afterProblem = StaffExcerpt(after, staff.part, staff.staffInPart, scores.measures, &text);
+      if (engraving.afterProblem.empty() &&
+          !WriteWhole(work.Path() + "/" + ExcerptName(i, "after") + ".musicxml", text))
+        engraving.afterProblem = "cannot write the excerpt";
+    }
+    problem = renderer.Render(work.Path());
+    if (!problem.empty()) return problem;
+    for (std::size_t i = 0; i < changed.size(); ++i) {
+      TakeEngraving(work.Path() + "/" + ExcerptName(i, "before"), &engravings[i].before, &engravings[i].beforeProblem);
+      TakeEngraving(work.Path() + "/" + ExcerptName(i, "after"), &engravings[i].after, &engravings[i].afterProblem);
+    }
+  }
+  const musicxml::MxResult written =
+      musicxml::MxWriter::WriteBytes(PreviewHtml(report, scores.measures, engravings), pagePath);
+  return written ? std::string() : written.Message();
+}
+
+}  // namespace tools

@@ -106,6 +106,12 @@ MxEvent LayerExport::EventOf(const EXENTRY& entry, const std::vector<TupletInfo>
     event.timeModification.actual = std::int32_t(actual);
     event.timeModification.normal = std::int32_t(normal);
     if (unit != event.value) event.timeModification.normalValue = unit;
+    // The host keeps one unit per tuplet; a note of another value in it that
+    // the score gave the same ratio keeps the score's own spelling of it.
+    const MxTimeModification* own = origin != nullptr ? &origin->timeModification : nullptr;
+    if (own != nullptr && own->present && origin->value == event.value && own->actual == actual &&
+        own->normal == normal)
+      event.timeModification.normalValue = own->normalValue;
   }
   MxFraction written = event.value.HasType() ? NoteValueLength(event.value) : MxFraction(entry.duration, kHostUnitsPerQuarter);
   const MxFraction elapsed = event.grace ? MxFraction() : written * MxFraction(normal, actual);

@@ -13,12 +13,16 @@ namespace {
 
 struct Regression {
   const char* file;  // in tests/e2e/pipeline
+  bool explodes;     // whether the command changes the score
   const char* fault;
 };
 
 const Regression kRegressions[] = {
-    {"unison-across-staves.bin",
+    {"unison-across-staves.bin", true,
      "a chord holding one pitch twice, shown on two staves: the export gave both copies the first one's staff"},
+    {"tuplet-note-with-two-pitches.bin", false,
+     "sixteenths in a triplet of eighths, written without a normal type: the export gave them one, a note "
+     "of another tuplet"},
 };
 
 TEST(PipelineRegressions, EveryFormerFindingNowPasses) {
@@ -28,7 +32,7 @@ TEST(PipelineRegressions, EveryFormerFindingNowPasses) {
     const std::vector<std::uint8_t> input((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     const e2e::PipelineRun run = e2e::RunPipeline(input.data(), input.size());
     EXPECT_TRUE(run.commandRan) << regression.file;
-    EXPECT_TRUE(run.scoreChanged) << regression.file;
+    EXPECT_EQ(regression.explodes, run.scoreChanged) << regression.file;
     EXPECT_EQ("", run.finding) << regression.file << " (" << regression.fault << ")";
   }
 }

@@ -1,6 +1,7 @@
 #include "musicxml/mxhostexport.h"
 
 #include <cstring>
+#include <map>
 #include <set>
 
 #include "musicxml/mxcanonical.h"
@@ -46,12 +47,16 @@ void CollectMarkings(pugi::xml_node note, std::vector<pugi::xml_node>* markings)
   }
 }
 
+// Per original event, which of its notes a host note of one staff's layers
+// was already found to be, shared by the layers of a staff in a measure.
+using ClaimedNotes = std::map<const MxEvent*, std::vector<bool>>;
+
 // One layer of one staff in one measure, rebuilt from the host.
 class LayerExport {
  public:
   LayerExport(const simhost::Document& document, const MxMeasure& original, std::int32_t staff, std::int16_t layer,
-              std::uint16_t key)
-      : _document(document), _original(original), _staff(staff), _layer(layer), _key(key) {}
+              std::uint16_t key, ClaimedNotes* claimed)
+      : _document(document), _original(original), _staff(staff), _layer(layer), _key(key), _claimed(claimed) {}
 
   // Appends the layer's events (and tuplets) to `measure`, taking what the
   // host does not hold from `origins` (the original events behind each entry, or empty).
@@ -68,6 +73,7 @@ class LayerExport {
   std::int32_t _staff;
   std::int16_t _layer;
   std::uint16_t _key;
+  ClaimedNotes* _claimed;
 };
 
 MxEvent LayerExport::EventOf(const EXENTRY& entry, const std::vector<TupletInfo>& items, std::size_t index,
@@ -104,6 +110,12 @@ MxEvent LayerExport::EventOf(const EXENTRY& entry, const std::vector<TupletInfo>
     event.timeModification.actual = std::int32_t(actual);
     event.timeModification.normal = std::int32_t(normal);
     if (unit != event.value) event.timeModification.normalValue = unit;
+    // The host keeps one unit per tuplet; a note of another value in it that
+    // the score gave the same ratio keeps the score's own spelling of it.
+    const MxTimeModification* own = origin != nullptr ? &origin->timeModification : nullptr;
+    if (own != nullptr && own->present && origin->value == event.value && own->actual == actual &&
+        own->normal == normal)
+      event.timeModification.normalValue = own->normalValue;
   }
   MxFraction written = event.value.HasType() ? NoteValueLength(event.value) : MxFraction(entry.duration, kHostUnitsPerQuarter);
   const MxFraction elapsed = event.grace ? MxFraction() : written * MxFraction(normal, actual);
@@ -119,20 +131,37 @@ MxEvent LayerExport::EventOf(const EXENTRY& entry, const std::vector<TupletInfo>
 
 void LayerExport::FillNotes(const EXENTRY& entry, const MxEvent* origin, bool ownLayer, MxEvent* event) const {
   const MxNote* lead = origin != nullptr ? &origin->notes.front() : nullptr;
-  std::vector<bool> used(origin != nullptr ? origin->notes.size() : 0, false);
-  // Finds the original note of a host note, by its pitch as the host holds it.
+  std::vector<bool> unshared;
+  std::vector<bool>& used = origin != nullptr ? (*_claimed)[origin] : unshared;
+  used.resize(origin != nullptr ? origin->notes.size() : 0, false);
+  auto samePitch = [&](std::size_t i, const EXNOTE& record) {
+    const MxNote& note = origin->notes[i];
+    const simhost::Pitch pitch{note.pitch.step, std::int16_t(note.pitch.alter), std::int16_t(note.pitch.octave)};
+    const EXNOTE held = simhost::NoteFromPitch(pitch, _key);
+    return held.displacement == record.displacement && held.raiseLower == record.raiseLower;
+  };
+  // Finds the original note of a host note, by its pitch as the host holds
+  // it. Notes of one pitch are told apart: the chord's own layer still holds
+  // the note IDs the import gave (the position in the chord); a split chord
+  // sends its earlier notes of one pitch to the higher layers, which come
+  // later here, so a cloned layer takes the last one not found yet. A note
+  // no layer holds alone (a duplicated unison) is a copy of the first.
   auto match = [&](const EXNOTE& record) -> std::int32_t {
     if (origin == nullptr || origin->rest != event->rest) return -1;
-    for (std::size_t i = 0; i < origin->notes.size(); ++i) {
-      if (used[i]) continue;
-      const MxNote& note = origin->notes[i];
-      const simhost::Pitch pitch{note.pitch.step, std::int16_t(note.pitch.alter), std::int16_t(note.pitch.octave)};
-      const EXNOTE held = simhost::NoteFromPitch(pitch, _key);
-      if (held.displacement == record.displacement && held.raiseLower == record.raiseLower) {
-        used[i] = true;
-        return std::int32_t(i);
-      }
+    const std::size_t count = origin->notes.size();
+    const std::size_t numbered = std::size_t(record.noteID > 0 ? record.noteID - 1 : count);
+    if (ownLayer && numbered < count && !used[numbered] && samePitch(numbered, record)) {
+      used[numbered] = true;
+      return std::int32_t(numbered);
     }
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::size_t i = ownLayer ? k : count - 1 - k;
+      if (used[i] || !samePitch(i, record)) continue;
+      used[i] = true;
+      return std::int32_t(i);
+    }
+    for (std::size_t i = 0; i < count; ++i)
+      if (samePitch(i, record)) return std::int32_t(i);
     return -1;
   };
   if (event->rest) {
@@ -257,6 +286,7 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
       for (std::int32_t s = 1; s <= part.staves; ++s) {
         const std::int16_t staff = binding.HostStaff(std::int32_t(p), s);
         changed[std::size_t(s - 1)] = !IsUnchanged(document, binding, staff, number);
+        ClaimedNotes claimed;
         for (std::int16_t layer = 0; layer < binding.layers; ++layer) {
           const simhost::LayerPlace place{staff, number, layer};
           const std::vector<EXENTRY>& entries = document.Entries(place);
@@ -273,7 +303,7 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
             ownLayer = layer == 0;
           }
           std::vector<std::int32_t> added;
-          LayerExport(document, original, s, layer, key).Append(entries, origins, ownLayer, &measure, &added);
+          LayerExport(document, original, s, layer, key, &claimed).Append(entries, origins, ownLayer, &measure, &added);
           for (std::size_t i = 0; i < added.size(); ++i)
             markings.Fill(entries[i], i < origins.size() ? &original.events[std::size_t(origins[i])] : nullptr,
                           ownLayer, &measure.events[std::size_t(added[i])]);

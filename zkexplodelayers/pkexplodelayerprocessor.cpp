@@ -5,11 +5,13 @@
 
 #include "tonaropdk/exentry.h"
 #include "tonaropdk/hkservices.h"
+#include "tonaroframework/entries/pkarticulation.h"
 #include "tonaroframework/entries/pknoteentry.h"
 #include "tonaroframework/entries/pknoteentrylayer.h"
 #include "tonaroframework/score/pkmusicregion.h"
 #include "tonaroframework/smartshapes/pksmartshape.h"
 #include "tonaroframework/utilities/pksettingspair.h"
+#include "zkexplodelayers/pkexplodestaffundo.h"
 #include "zkexplodelayers/zkoptions.h"
 
 namespace {
@@ -56,7 +58,7 @@ void PKExplodeLayerProcessor::ProcessStaff(std::int16_t staff) {
 
   LayerPointer source(new PKNoteEntryLayer(0, staff, startMeasure, endMeasure));
   // A layer that cannot be loaded completely cannot be judged: leave the staff.
-  if (!source->Load() || source->GetCount() == 0) return;
+  if (!source->Load() || source->GetCount() == 0 || !_AllOnStaff(source.get(), staff)) return;
   if (!_OtherLayersEmpty(staff, layerCount, source->GetStartMeasure(), source->GetEndMeasure())) return;
 
   _sourceLayer = source.get();
@@ -66,7 +68,7 @@ void PKExplodeLayerProcessor::ProcessStaff(std::int16_t staff) {
   } resetSource{_sourceLayer};
 
   // Nothing of the staff lies inside the selection: nothing to explode.
-  if (!_FindSourceEntriesInRegion()) return;
+  if (!_FindSourceEntriesInRegion(staff)) return;
 
   const std::int32_t largest = ScanLargestChord();
   if (std::uint32_t(largest - 2) > 2u) return;
@@ -78,16 +80,37 @@ void PKExplodeLayerProcessor::ProcessStaff(std::int16_t staff) {
   for (std::int32_t k = largest - 1; k >= 1; --k) {
     table[std::size_t(k)].reset(
         source->CreateCloneEntries(std::int16_t(k), source->GetStaff(), source->GetStartMeasure()));
-    if (table[std::size_t(k)]->GetCount() != source->GetCount()) return;
+    if (table[std::size_t(k)]->GetCount() != source->GetCount() || !_AllOnStaff(table[std::size_t(k)].get(), staff))
+      return;
   }
 
-  // The highest new layer is saved first. If a first save is refused, the
-  // source keeps all its notes: it is never saved without its new layers.
-  for (std::int32_t k = largest - 1; k >= 1; --k)
-    if (!PostProcessLayer(table[std::size_t(k)].get())) return;
+  // From the first save on, a refused call puts the staff back as it was.
+  // Layer 1 is written last: until then the document holds all its notes,
+  // and a restoration that is refused too cannot lose any of them.
+  PKExplodeStaffUndo undo(source.get());
+  _undo = &undo;
+  struct UndoReset {
+    PKExplodeStaffUndo*& field;
+    ~UndoReset() { field = nullptr; }
+  } resetUndo{_undo};
+  bool complete = true;
+  for (std::int32_t k = largest - 1; k >= 1 && complete; --k) {
+    undo.NoteLayerWritten(std::int16_t(k));
+    complete = PostProcessLayer(table[std::size_t(k)].get());
+  }
+  for (std::int32_t k = 1; k < largest && complete; ++k) complete = table[std::size_t(k)]->Save();
+  if (complete) {
+    undo.NoteSourceWritten();
+    complete = source->Save();
+  }
+  if (!complete) undo.Restore();
+}
 
-  source->Save();
-  for (std::int32_t k = 1; k < largest; ++k) table[std::size_t(k)]->Save();
+bool PKExplodeLayerProcessor::_AllOnStaff(PKNoteEntryLayer* layer, std::int16_t staff) {
+  // Each frame's entries learn their staff from the host; a refused lookup leaves them on none.
+  for (std::int32_t i = 0; i < layer->GetCount(); ++i)
+    if (layer->GetItemAt(i) == nullptr || layer->GetItemAt(i)->GetStaff() != staff) return false;
+  return true;
 }
 
 bool PKExplodeLayerProcessor::_OtherLayersEmpty(std::int16_t staff, std::int16_t layerCount,
@@ -102,15 +125,17 @@ bool PKExplodeLayerProcessor::_OtherLayersEmpty(std::int16_t staff, std::int16_t
   return true;
 }
 
-bool PKExplodeLayerProcessor::_FindSourceEntriesInRegion() {
-  // The test asks the host (the staff's slot); asking it again for every new
-  // layer could give another answer when the host refuses a call, and a note
-  // taken from a chord would then end as a rest.
+bool PKExplodeLayerProcessor::_FindSourceEntriesInRegion(std::int16_t staff) {
+  // Whether an entry lies within the region asks the host for the staff's
+  // slot. It is asked once for the staff: a refused answer for one entry
+  // would leave that chord whole while the rest of the staff is exploded.
   _sourceInRegion.assign(std::size_t(_sourceLayer->GetCount()), false);
   _sourceIndexByEntry.clear();
+  if (!_region->IsStaffIncluded(staff)) return false;
   bool any = false;
   for (std::int32_t i = 0; i < _sourceLayer->GetCount(); ++i) {
-    _sourceInRegion[std::size_t(i)] = _region->IsEntryPosWithin(_sourceLayer->GetItemAt(i));
+    PKNoteEntry* entry = _sourceLayer->GetItemAt(i);
+    _sourceInRegion[std::size_t(i)] = _region->IsMeasurePosWithin(entry->GetMeasure(), entry->GetMeasurePos());
     any = any || _sourceInRegion[std::size_t(i)];
   }
   return any;
@@ -165,10 +190,13 @@ bool PKExplodeLayerProcessor::PostProcessLayer(PKNoteEntryLayer* layer) {
   AdjustLayerNotes(layer);
   if (!layer->Save()) return false;
   // The save reloads frames that received entry numbers; the entries must
-  // still pair one to one with the source's.
+  // still pair one to one with the source's, and each must have its number
+  // (a refused reload leaves them without).
   if (layer->GetCount() != _sourceLayer->GetCount()) return false;
+  for (std::int32_t i = 0; i < layer->GetCount(); ++i)
+    if (layer->GetItemAt(i) == nullptr || layer->GetItemAt(i)->GetEntryNumber() == 0) return false;
   // The new entries have numbers now: the tuplets of layer 1 can be keyed by them.
-  layer->CloneTuplets(_sourceLayer);
+  if (!layer->CloneTuplets(_sourceLayer)) return false;
   for (std::int32_t i = 0; i < _sourceLayer->GetCount(); ++i) {
     PKNoteEntry* source = _sourceLayer->GetItemAt(i);
     PKNoteEntry* target = layer->GetItemAt(i);
@@ -178,16 +206,25 @@ bool PKExplodeLayerProcessor::PostProcessLayer(PKNoteEntryLayer* layer) {
       _MarkFillerRest(target);
     } else {
       // A rest made from a chord with fewer notes takes no staccato or accent.
-      if (source->GetArticulationFlag() && target->IsNote()) {
-        // Read once for all the new layers. The copy is fresh and has no
-        // articulations of its own, so the copies keep the source's incis.
-        if (source->GetArticulationCache() == nullptr) source->CacheArticulations();
-        target->AddArticulations(source, true);
-      }
-      if (source->GetSmartShapeFlag()) _CarrySmartShapes(layer, i);
+      if (source->GetArticulationFlag() && target->IsNote() && !_CarryArticulations(source, target)) return false;
+      if (source->GetSmartShapeFlag() && !_CarrySmartShapes(layer, i)) return false;
     }
   }
   return true;
+}
+
+bool PKExplodeLayerProcessor::_CarryArticulations(PKNoteEntry* source, PKNoteEntry* target) {
+  // Read once for all the new layers. The copy is fresh and has no
+  // articulations of its own, so the copies keep the source's incis.
+  if (source->GetArticulationCache() == nullptr) {
+    source->CacheArticulations();
+    const PKArticulations* read = source->GetArticulationCache();
+    if (!_ConfirmedEnd<PKArticulation>(std::int32_t(source->GetEntryNumber()), read ? read->GetCount() : 0))
+      return false;
+  }
+  const PKArticulations* articulations = source->GetArticulationCache();
+  const int expected = articulations != nullptr ? articulations->GetCount() : 0;
+  return expected == 0 || target->AddArticulations(source, true) == expected;
 }
 
 namespace {
@@ -215,30 +252,42 @@ std::int32_t PKExplodeLayerProcessor::_FindSourceEntry(std::int32_t entryNumber)
   return found == _sourceIndexByEntry.end() ? -1 : found->second;
 }
 
-void PKExplodeLayerProcessor::_CarrySmartShapes(PKNoteEntryLayer* layer, std::int32_t index) {
+bool PKExplodeLayerProcessor::_CarrySmartShapes(PKNoteEntryLayer* layer, std::int32_t index) {
   PKNoteEntry* source = _sourceLayer->GetItemAt(index);
   PKNoteEntry* target = layer->GetItemAt(index);
+  const std::uint16_t measure = std::uint16_t(source->GetMeasure());
   PKSmartShapeMeasureMarks marks;
-  marks.LoadAllForItem(std::uint16_t(source->GetMeasure()));
+  marks.LoadAllForItem(measure);
+  if (!_ConfirmedEnd<PKSmartShapeMeasureMark>(measure, marks.GetCount())) return false;
   // Neither shape needs its centre shapes: the copy gets new ones from
   // SaveNewEverything, so they are not loaded.
   for (int m = 0; m < marks.GetCount(); ++m) {
     std::unique_ptr<PKSmartShape> shape(marks.GetMarkAt(m)->CreateSmartShape(false));
+    if (shape == nullptr) {
+      // A mark whose shape is missing is skipped; one that loads when asked
+      // again was refused the first time.
+      std::unique_ptr<PKSmartShape> again(marks.GetMarkAt(m)->CreateSmartShape(false));
+      if (again != nullptr) return false;
+      continue;
+    }
     // Shapes are copied from their start entry only, and only when their end
     // entry is among the loaded entries.
-    if (shape == nullptr || !shape->IsEntryAttached() ||
-        shape->GetStartSegment()->GetEntryNumber() != std::int32_t(source->GetEntryNumber()))
+    if (!shape->IsEntryAttached() || shape->GetStartSegment()->GetEntryNumber() != std::int32_t(source->GetEntryNumber()))
       continue;
     const std::int32_t end = _FindSourceEntry(shape->GetEndSegment()->GetEntryNumber());
     if (end < 0) continue;
     PKNoteEntry* endTarget = layer->GetItemAt(end);
     std::unique_ptr<PKSmartShape> copy(marks.GetMarkAt(m)->CreateSmartShape(false));
-    if (copy == nullptr || endTarget == nullptr) continue;
+    if (copy == nullptr || endTarget == nullptr) return false;
     copy->GetStartSegment()->SetEntryNumber(std::int32_t(target->GetEntryNumber()));
     copy->GetEndSegment()->SetEntryNumber(std::int32_t(endTarget->GetEntryNumber()));
     copy->SetShapeType(CopiedShapeType(copy->GetShapeType()));
-    copy->SaveNewEverything(target, endTarget);
+    bool created = false;
+    const bool saved = copy->SaveNewEverything(target, endTarget, &created);
+    if (created && _undo != nullptr) _undo->NoteShape(copy->GetItemNo());
+    if (!saved) return false;
   }
+  return true;
 }
 
 void PKExplodeLayerProcessor::LoadUserOptions() {

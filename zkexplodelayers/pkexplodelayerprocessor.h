@@ -8,6 +8,7 @@
 
 #include "tonaroframework/foundation/pkbase.h"
 
+class PKExplodeStaffUndo;
 class PKMusicRegion;
 class PKNoteEntry;
 class PKNoteEntryLayer;
@@ -45,14 +46,28 @@ class PKExplodeLayerProcessor : public __PKBase {
                          std::int16_t endMeasure);
   // Decides once for every entry of the source layer whether it lies within
   // the region, so that every layer sees the same answer; answers whether any does.
-  bool _FindSourceEntriesInRegion();
+  bool _FindSourceEntriesInRegion(std::int16_t staff);
+  // Answers whether every entry of the layer knows it lies on `staff`.
+  static bool _AllOnStaff(PKNoteEntryLayer* layer, std::int16_t staff);
+  // Copies the articulations of source entry `source` to `target`; false when
+  // the host refused a read or a save.
+  bool _CarryArticulations(PKNoteEntry* source, PKNoteEntry* target);
+  // Answers whether a list of `count` records of `Record` read for `owner`
+  // really ends there: the host answers a refused read as it answers a
+  // missing record, so the record after the last is asked for once more.
+  template <class Record, class Owner>
+  static bool _ConfirmedEnd(Owner owner, int count) {
+    Record next;
+    return !next.Load(owner, std::int16_t(count));
+  }
   // Answers whether source entry `index` lies within the region.
   bool _IsSourceEntryInRegion(std::int32_t index) const;
   // Sets the mark of a rest made outside the region.
   static void _MarkFillerRest(PKNoteEntry* entry);
   // Gives the new layer copies of the entry-attached smart shapes that start
-  // at source entry `index`, between the new entries at the same indexes.
-  void _CarrySmartShapes(PKNoteEntryLayer* layer, std::int32_t index);
+  // at source entry `index`, between the new entries at the same indexes;
+  // false when the host refused a read or a save.
+  bool _CarrySmartShapes(PKNoteEntryLayer* layer, std::int32_t index);
   // Answers the index of the first source entry with that entry number, or -1.
   std::int32_t _FindSourceEntry(std::int32_t entryNumber);
   // Answers whether the option's key is set to exactly "1" in the options file.
@@ -62,6 +77,8 @@ class PKExplodeLayerProcessor : public __PKBase {
   bool _centerRests = false;
   PKMusicRegion* _region = nullptr;
   PKNoteEntryLayer* _sourceLayer = nullptr;
+  // What puts the staff being processed back after a refused call; set inside ProcessStaff.
+  PKExplodeStaffUndo* _undo = nullptr;
   std::vector<bool> _sourceInRegion;
   // Source entry index by entry number (the first entry with it), made on first use per staff.
   std::unordered_map<std::int32_t, std::int32_t> _sourceIndexByEntry;

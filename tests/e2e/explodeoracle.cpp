@@ -39,7 +39,7 @@ std::pair<std::int16_t, std::int16_t> MeasureRange(const simhost::Document& docu
   return {first, last};
 }
 
-bool WithinRegion(const EREGION& region, std::int16_t measure, std::int32_t position) {
+bool InRegion(const EREGION& region, std::int16_t measure, std::int32_t position) {
   if (measure < region.startMeasure || measure > region.endMeasure) return false;
   if (measure == region.startMeasure && position < region.startPos) return false;
   if (measure == region.endMeasure && position > region.endPos) return false;
@@ -64,7 +64,7 @@ bool Qualifies(const simhost::Document& document, const StaffBefore& before, con
       if (!LayerOf(before, m, layer).empty()) return false;
     for (const EXENTRY& entry : LayerOf(before, m, 0)) {
       any = true;
-      if (WithinRegion(run.region, m, entry.measurePos)) anyInRegion = true;
+      if (InRegion(run.region, m, entry.measurePos)) anyInRegion = true;
       if (IsNote(entry)) *largest = std::max<std::int32_t>(*largest, entry.noteCount);
     }
   }
@@ -109,6 +109,19 @@ std::string JudgeEntry(const EXENTRY& source, const std::vector<const EXENTRY*>&
 
 }  // namespace
 
+std::int32_t ExplodedLayers(const simhost::Document& document, const StaffBefore& before, const RunConditions& run) {
+  std::int32_t largest = 0;
+  return Qualifies(document, before, run, &largest) ? largest : 0;
+}
+
+std::pair<std::int16_t, std::int16_t> LoadedMeasures(const simhost::Document& document, const EREGION& region) {
+  return MeasureRange(document, region);
+}
+
+bool WithinRegion(const EREGION& region, std::int16_t measure, std::int32_t position) {
+  return InRegion(region, measure, position);
+}
+
 std::vector<StaffBefore> TakeStaves(const simhost::Document& document) {
   std::vector<StaffBefore> staves;
   for (std::int16_t staff : document.ScoreOrder()) {
@@ -149,7 +162,7 @@ std::string JudgeStaff(const simhost::Document& after, const StaffBefore& before
       std::vector<const EXENTRY*> results;
       for (std::int16_t layer = 0; layer < largest; ++layer) results.push_back(&after.Entries(before.staff, m, layer)[i]);
       const std::string problem = JudgeEntry(source[i], results, largest,
-                                             WithinRegion(run.region, m, source[i].measurePos), run.duplicateUnisons);
+                                             InRegion(run.region, m, source[i].measurePos), run.duplicateUnisons);
       if (!problem.empty()) return Where(before.staff, m, 0, i) + problem;
       for (std::int16_t layer = 1; layer < largest; ++layer)
         if (results[std::size_t(layer)]->entryNumber == 0) return Where(before.staff, m, layer, i) + "no entry number";

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "simhost/document.h"
@@ -34,6 +35,16 @@ struct RunConditions {
 
 // Answers "" when the staff is as the command must leave it, else what is wrong.
 std::string JudgeStaff(const simhost::Document& after, const StaffBefore& before, const RunConditions& run);
+
+// Answers how many layers the command must spread the staff over (2 to 4),
+// or 0 when it must leave the staff untouched.
+std::int32_t ExplodedLayers(const simhost::Document& document, const StaffBefore& before, const RunConditions& run);
+
+// Answers the first and last measure the command loads for the region.
+std::pair<std::int16_t, std::int16_t> LoadedMeasures(const simhost::Document& document, const EREGION& region);
+
+// Answers whether a position of a measure lies within the region.
+bool WithinRegion(const EREGION& region, std::int16_t measure, std::int32_t position);
 
 // Answers "" when no note of layer 1 before is missing from the staff's
 // layers at its measure and position afterwards (copies may be added), else

@@ -467,6 +467,10 @@ TEST(PKString, ReplacesFromTheStartUntilNoOccurrenceIsLeft) {
       {"xyx", "x", "", true, "y"},
       {"caf\xE9", "\xE9", "e", true, "cafe"},
       {"", "a", "b", false, ""},
+      // Rewrites that grow the text and still end.
+      {"abb", "ab", "cca", true, "cccca"},
+      {"aaab", "ab", "bba", true, "bbbbbbbbaaa"},
+      {"abab", "ab", "xyz", true, "xyzxyz"},
       // Refused, as they would never end.
       {"abc", "", "z", false, "abc"},
       {"abc", "b", "bb", false, "abc"},
@@ -483,6 +487,13 @@ TEST(PKString, ReplacesFromTheStartUntilNoOccurrenceIsLeft) {
   EXPECT_FALSE(s.Replace(nullptr, "x"));
   EXPECT_FALSE(s.Replace("b", nullptr));
   EXPECT_EQ(Text(s), "abc");
+}
+
+TEST(PKString, ReplaceEndsWhereTheTextGrowsExponentially) {
+  // Each a doubles the b's after it: 2^16 b's for 16 a's, well inside the limit.
+  PKString s = Make((std::string(16, 'a') + "b").c_str());
+  ASSERT_TRUE(s.Replace("ab", "bba"));
+  EXPECT_EQ(Text(s), std::string(1 << 16, 'b') + std::string(16, 'a'));
 }
 
 TEST(PKString, SplitsIntoRowsAtLineFeeds) {

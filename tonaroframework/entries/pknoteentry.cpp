@@ -429,8 +429,7 @@ int PKNoteEntry::AddArticulations(PKNoteEntry* source, bool skipExisting) {
     // A copy is saved, so that the source's cache keeps addressing the source.
     std::unique_ptr<PKArticulation> copy(static_cast<PKArticulation*>(articulation->CreateClone()));
     copy->SetNoteEntry(this);
-    copy->SaveAs(std::int32_t(GetEntryNumber()), std::int16_t(existing + articulation->GetInci()));
-    ++added;
+    if (copy->SaveAs(std::int32_t(GetEntryNumber()), std::int16_t(existing + articulation->GetInci()))) ++added;
   }
   if (added > 0) _record->flags = WithEntryFlag(_record->flags, kEntryArticulationFlag, true);
   return added;

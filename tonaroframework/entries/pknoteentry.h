@@ -148,7 +148,7 @@ class PKNoteEntry : public __PKCollection {
   // Saves copies of the source entry's articulations (its cache when it has
   // one) as further articulations of this entry, after those it has; with
   // `skipExisting`, not those whose definition this entry carries already.
-  // Sets the articulation flag when any was added; answers how many.
+  // Sets the articulation flag when any was added; answers how many the host saved.
   int AddArticulations(PKNoteEntry* source, bool skipExisting);
 
   // The layer and cell collections set the links and rebind entries to reloaded records.

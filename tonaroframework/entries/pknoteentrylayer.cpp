@@ -143,6 +143,7 @@ bool PKNoteEntryLayer::_LoadRedir(std::int16_t layer, std::int16_t staff, std::i
 
 bool PKNoteEntryLayer::CloneTuplets(PKNoteEntryLayer* source) {
   if (source == nullptr || source->GetCount() != GetCount()) return false;
+  bool complete = true;
   for (int i = 0; i < GetCount(); ++i) {
     PKNoteEntry* from = source->GetItemAt(i);
     PKNoteEntry* to = GetItemAt(i);
@@ -152,13 +153,15 @@ bool PKNoteEntryLayer::CloneTuplets(PKNoteEntryLayer* source) {
     for (std::int16_t inci = 0; inci >= 0 && from->_GetTupletDef(inci, &tuplet); ++inci) {
       std::uint8_t key[__PKBaseData::kKeySize];
       __PKEntryDetail::_MakeKey(std::int32_t(to->GetEntryNumber()), inci, key);
-      HK_SaveEData(PKTuplet::kTag, key, &tuplet, PKTuplet::kRecordSize, kTonaroFrameworkVersion);
-      saved = true;
+      if (HK_SaveEData(PKTuplet::kTag, key, &tuplet, PKTuplet::kRecordSize, kTonaroFrameworkVersion) != 0)
+        saved = true;
+      else
+        complete = false;
     }
     EXENTRY* record = to->GetRecord();
     record->flags = WithEntryFlag(record->flags, kEntryTupletFlag, saved);
   }
-  return true;
+  return complete;
 }
 
 PKNoteEntryLayer* PKNoteEntryLayer::CreateCloneEntries(std::int16_t layer, std::int16_t staff,

@@ -63,7 +63,8 @@ class PKNoteEntryLayer : public __PKNoteEntryCollection {
   PKNoteEntryLayer* CreateCloneEntries(std::int16_t layer, std::int16_t staff, std::int16_t startMeasure);
   // Gives each entry of this layer the tuplets that start at the entry of the same index in
   // `source` (saved under this layer's entry numbers) and sets or clears its tuplet flag in
-  // memory; false, saving nothing, when the two layers differ in size.
+  // memory; false, saving nothing, when the two layers differ in size, and false when the host
+  // refused a save (the tuplets saved stay).
   bool CloneTuplets(PKNoteEntryLayer* source);
   // Loads the target frames, copies this layer's document entries into them and renames the layer
   // to the target; false, holding nothing, when a frame cannot be loaded or filled.

@@ -1,5 +1,6 @@
 #include "tonaroframework/foundation/pkstring.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -29,17 +30,50 @@ std::vector<std::int16_t> WidenBytes(const char* bytes, std::size_t count) {
 
 std::vector<std::int16_t> WidenText(const char* text) { return WidenBytes(text, std::strlen(text)); }
 
-// How many replacements Replace may make before it counts as endless. A
-// replacement shorter than the pattern always ends (the text shrinks). One of
-// the same length can only shuffle units: allow a number quadratic in the
-// length. A longer one grows the text each time: allow only as many as the
-// original text has room for occurrences, so that a replacement which keeps
-// re-forming the pattern with what follows it cannot run for ever.
-std::int64_t ReplacementBudget(std::int32_t length, std::size_t patternLength,
-                               std::size_t replacementLength) {
-  if (replacementLength < patternLength) return std::numeric_limits<std::int64_t>::max();
-  if (replacementLength == patternLength) return std::int64_t(length) * length + 1;
-  return std::int64_t(length) / std::int64_t(patternLength);
+// A rewrite may grow the text to at most this many units. A pattern that
+// keeps re-forming with what surrounds its replacement grows the text for
+// ever; a rewrite that ends stays far below this.
+constexpr std::size_t kLongestRewrite = std::size_t(1) << 20;
+
+// Rewrites `text` by replacing the leftmost occurrence of `pattern` by
+// `replacement` until none is left; answers false when nothing was replaced
+// or the rewrite would not end. Units move one at a time from `pending`
+// (the rest of the text, next unit last) to `done`, which never holds an
+// occurrence: an occurrence is found as soon as its last unit arrives, which
+// is when it is the leftmost one, and its replacement goes back in front of
+// the rest so that it is searched again together with what precedes it.
+bool RewriteLeftmost(const std::vector<std::int16_t>& text, const std::vector<std::int16_t>& pattern,
+                     const std::vector<std::int16_t>& replacement, std::vector<std::int16_t>* result) {
+  std::vector<std::int16_t> done;
+  std::vector<std::int16_t> pending(text.rbegin(), text.rend());
+  // A rewrite that keeps the length can only end or come back to a text it
+  // had before: it is watched for a cycle (Brent's method) instead of a limit.
+  const bool sameLength = replacement.size() == pattern.size();
+  std::vector<std::int16_t> watched;
+  std::uint64_t nextWatch = 1;
+  std::uint64_t replacements = 0;
+  while (!pending.empty()) {
+    done.push_back(pending.back());
+    pending.pop_back();
+    if (done.size() < pattern.size() || !std::equal(pattern.begin(), pattern.end(), done.end() - std::ptrdiff_t(pattern.size())))
+      continue;
+    done.resize(done.size() - pattern.size());
+    pending.insert(pending.end(), replacement.rbegin(), replacement.rend());
+    ++replacements;
+    if (done.size() + pending.size() > kLongestRewrite) return false;
+    if (sameLength) {
+      std::vector<std::int16_t> now(done);
+      now.insert(now.end(), pending.rbegin(), pending.rend());
+      if (now == watched) return false;
+      if (replacements == nextWatch) {
+        watched = std::move(now);
+        nextWatch *= 2;
+      }
+    }
+  }
+  if (replacements == 0) return false;
+  *result = std::move(done);
+  return true;
 }
 
 }  // namespace
@@ -322,22 +356,12 @@ bool PKString::Replace(const char* pattern, const char* replacement) {
   if (pattern == nullptr || replacement == nullptr || *pattern == 0) return false;
   // A replacement holding the pattern would be found again at once.
   if (std::strstr(replacement, pattern) != nullptr) return false;
-  PKString patternText;
-  patternText.SetCString(pattern);
-  const std::vector<std::int16_t> replacementUnits = WidenText(replacement);
-  std::int64_t budget = ReplacementBudget(_length, std::size_t(patternText._length), replacementUnits.size());
-
-  // The work happens on a copy, so that a refused call leaves the string as it was.
-  PKString work(*this);
-  bool replaced = false;
-  int position = 0;
-  while (work.Contains(&patternText, &position)) {
-    if (budget-- == 0) return false;
-    work._Splice(position, patternText._length, replacementUnits.data(), int(replacementUnits.size()));
-    replaced = true;
-  }
-  if (!replaced) return false;
-  _Splice(0, _length, work._characters.get(), work._length);
+  const std::vector<std::int16_t> text(_characters.get(), _characters.get() + _length);
+  std::vector<std::int16_t> rewritten;
+  // The rewrite works on copies, so that a refused call leaves the string as it was.
+  if (!RewriteLeftmost(text, WidenText(pattern), WidenText(replacement), &rewritten)) return false;
+  _length = 0;
+  _Splice(0, 0, rewritten.data(), int(rewritten.size()));
   return true;
 }
 

@@ -117,7 +117,8 @@ class PKString : public __PKBase {
   // Replaces occurrences of `pattern` by `replacement`, searching again from
   // the start after each; true when at least one was replaced. Refused (false,
   // unchanged) when the pattern is empty, the replacement contains it, or the
-  // replacements would go on without end.
+  // rewrite would not end: it comes back to a text it had, or grows the text
+  // past 1,048,576 units.
   bool Replace(const char* pattern, const char* replacement);
   // Removes spaces, carriage returns, line feeds and tabs at both ends.
   void TrimWhitespace();

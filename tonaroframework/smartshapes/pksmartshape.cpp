@@ -83,8 +83,11 @@ void PKSmartShape::_LoadCenterShapes() {
   }
 }
 
-bool PKSmartShape::SaveNewEverything(PKNoteEntry* startEntry, PKNoteEntry* endEntry) {
-  if (!SaveNew()) return false;
+bool PKSmartShape::SaveNewEverything(PKNoteEntry* startEntry, PKNoteEntry* endEntry, bool* shapeCreated) {
+  const bool created = SaveNew();
+  if (shapeCreated != nullptr) *shapeCreated = created;
+  if (!created) return false;
+  bool complete = true;
   const std::uint16_t shape = GetItemNo();
   const int first = GetStartSegment()->GetMeasure();
   const int last = GetEndSegment()->GetMeasure();
@@ -93,13 +96,18 @@ bool PKSmartShape::SaveNewEverything(PKNoteEntry* startEntry, PKNoteEntry* endEn
     mark.SetShapeNumber(shape);
     if (measure > first && measure < last) {
       PKCenterSmartShape centre;
-      if (centre.SaveNew(shape)) mark.SetCenterShapeInci(centre.GetSecond());
+      if (centre.SaveNew(shape))
+        mark.SetCenterShapeInci(centre.GetSecond());
+      else
+        complete = false;
     }
-    mark.SaveNew(std::uint16_t(measure));
+    complete = mark.SaveNew(std::uint16_t(measure)) && complete;
     PKMeasure record;
     if (record.Load(std::uint16_t(measure))) {
       record._SetAuxFlag(PKMeasure::kAuxSmartShapes, true);
-      record.Save();
+      complete = record.Save() && complete;
+    } else {
+      complete = false;
     }
   }
   for (PKNoteEntry* entry : {startEntry, endEntry}) {
@@ -107,9 +115,9 @@ bool PKSmartShape::SaveNewEverything(PKNoteEntry* startEntry, PKNoteEntry* endEn
     PKSmartShapeEntryMark mark;
     mark.SetShapeNumber(shape);
     mark.SetNoteEntry(entry);
-    mark.SaveNew();
+    complete = mark.SaveNew() && complete;
   }
-  return true;
+  return complete;
 }
 
 void PKSmartShape::DeleteEverything() {

@@ -76,8 +76,10 @@ class PKSmartShape : public __PKNoInciOther {
   void _LoadCenterShapes();
   // Saves the shape as a new group: the shape record, a measure mark in every
   // measure it spans, centre shapes between, and entry marks on the entries
-  // given. False only when the shape record cannot be created.
-  bool SaveNewEverything(PKNoteEntry* startEntry, PKNoteEntry* endEntry);
+  // given. False when any of them cannot be saved; the records saved stay.
+  // `shapeCreated`, when given, tells whether the shape record was made
+  // (GetItemNo() then names it).
+  bool SaveNewEverything(PKNoteEntry* startEntry, PKNoteEntry* endEntry, bool* shapeCreated = nullptr);
   // Deletes the shape's group of records.
   void DeleteEverything();
   // Writes the staff into both end points.

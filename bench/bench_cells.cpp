@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "bench/benchsupport.h"
 #include "simhost/host.h"
 #include "simhost/scorebuilder.h"
 #include "tonaroframework/entries/pknoteentrycell.h"
@@ -70,56 +71,42 @@ class CellVisitor : public PKIteratorHandler {
   std::int64_t sum = 0;
 };
 
-void Finish(benchmark::State& state, LargeScore& score) {
-  state.SetItemsProcessed(state.iterations() * score.Cells());
-  state.counters["cells"] = double(score.Cells());
-  state.counters["per_cell"] = benchmark::Counter(
-      double(score.Cells()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  if (score.host.OutstandingFrames() != 0) state.SkipWithError("frames left outstanding");
-}
-
-void ClearLog(benchmark::State& state, LargeScore& score) {
-  state.PauseTiming();
-  score.host.ClearCallLog();
-  state.ResumeTiming();
-}
-
-void BM_CellWalk(benchmark::State& state) {
+// Runs `walk` (answering how many cells it got through) over the cells of
+// the region on every iteration, and reports the time per cell.
+template <class Walk>
+void RunOverCells(benchmark::State& state, Walk walk) {
   LargeScore score(int(state.range(0)));
   EREGION bounds = score.Region();
   PKMusicRegion region(&bounds);
   for (auto _ : state) {
     PKCells cells;
     cells.ApplyRegion(&region);
-    CellVisitor visitor;
-    if (cells.ForEach(&visitor) != score.Cells()) {
-      state.SkipWithError("walk stopped");
+    if (walk(cells) != score.Cells()) {
+      state.SkipWithError("the walk stopped short");
       break;
     }
-    benchmark::DoNotOptimize(visitor.sum);
-    ClearLog(state, score);
+    bench::ClearLogUntimed(state, score.host);
   }
-  Finish(state, score);
+  bench::ReportPerItem(state, score.host, score.Cells(), "cells", "per_cell");
+}
+
+void BM_CellWalk(benchmark::State& state) {
+  RunOverCells(state, [](PKCells& cells) {
+    CellVisitor visitor;
+    const int visited = cells.ForEach(&visitor);
+    benchmark::DoNotOptimize(visitor.sum);
+    return visited;
+  });
 }
 
 // The floor: per cell, one load of its measure record and nothing else.
 void BM_CellFloor(benchmark::State& state) {
-  LargeScore score(int(state.range(0)));
-  EREGION bounds = score.Region();
-  PKMusicRegion region(&bounds);
-  for (auto _ : state) {
-    PKCells cells;
-    cells.ApplyRegion(&region);
+  RunOverCells(state, [](PKCells& cells) {
     PKMeasure measure;
-    std::int64_t loaded = 0;
+    int loaded = 0;
     for (int i = 0; i < cells.GetCount(); ++i) loaded += measure.Load(std::uint16_t(cells.GetCellAt(i)->GetMeasure()));
-    if (loaded != score.Cells()) {
-      state.SkipWithError("load failed");
-      break;
-    }
-    ClearLog(state, score);
-  }
-  Finish(state, score);
+    return loaded;
+  });
 }
 
 }  // namespace

@@ -229,8 +229,7 @@ MxResult MxHostStaves::Import(const MxScore& score, const MxHostBinding& binding
 }
 
 std::uint16_t MxHostStaves::KeyAt(const simhost::Document& document, std::int16_t staff, std::int16_t measure) {
-  std::uint16_t key = 0;
-  return document.StaffKeyAt(staff, measure, &key) ? key : document.GetKey(measure);
+  return document.KeyAt(staff, measure);
 }
 
 void MxHostStaves::Export(const simhost::Document& document, const MxHostBinding& binding, MxScore* score) {

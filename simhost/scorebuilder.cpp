@@ -203,7 +203,7 @@ bool ScoreBuilder::Layer(std::int16_t staff, std::int16_t measure, std::int16_t 
     _error = "no such staff, measure or layer";
     return false;
   }
-  const std::uint16_t key = _document.GetKey(measure);
+  const std::uint16_t key = _document.KeyAt(staff, measure);
   std::vector<ParsedEntry> entries;
   std::vector<PendingTuplet> tuplets, open;
   std::int32_t lastDuration = kQuarterNote;
@@ -269,7 +269,7 @@ bool ScoreBuilder::Layer(std::int16_t staff, std::int16_t measure, std::int16_t 
 std::string ScoreBuilder::Describe(std::int16_t staff, std::int16_t measure, std::int16_t userLayer) const {
   const std::vector<EXENTRY>& entries = Entries(staff, measure, userLayer);
   const std::vector<TupletInfo> tuplets = _document.TupletItems(entries);
-  const std::uint16_t key = _document.GetKey(measure);
+  const std::uint16_t key = _document.KeyAt(staff, measure);
   std::string text;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const EXENTRY& entry = entries[i];

@@ -121,6 +121,11 @@ bool Document::StaffTimeAt(std::int16_t staff, std::int16_t measure, TimeSignatu
   return true;
 }
 
+std::uint16_t Document::KeyAt(std::int16_t staff, std::int16_t measure) const {
+  std::uint16_t key = 0;
+  return StaffKeyAt(staff, measure, &key) ? key : GetKey(measure);
+}
+
 // ---- Current staff specifications and staff lists ---------------------------
 
 RecordBytes Document::StaffSpecAt(std::int16_t staff, std::int16_t measure, std::int32_t position) const {

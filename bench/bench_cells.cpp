@@ -27,9 +27,7 @@ constexpr std::int16_t kStaves = 20;
 // every fourth cell a second layer; staff 2 has keys of its own.
 class LargeScore {
  public:
-  explicit LargeScore(int measures) : host(SharedHost()), _measures(std::int16_t(measures)) {
-    host.document = simhost::Document();
-    host.ClearCallLog();
+  explicit LargeScore(int measures) : host(bench::FreshHost()), _measures(std::int16_t(measures)) {
     simhost::ScoreBuilder score(host.document);
     score.Staves(kStaves).Measures(_measures);
     for (std::int16_t m = 1; m <= _measures; ++m) {
@@ -47,11 +45,6 @@ class LargeScore {
   simhost::Host& host;
 
  private:
-  static simhost::Host& SharedHost() {
-    static simhost::Host shared;
-    return shared;
-  }
-
   std::int16_t _measures;
 };
 

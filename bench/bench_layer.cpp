@@ -20,9 +20,7 @@ constexpr int kChordsPerMeasure = 16;
 // of sixteen four-note chords.
 class LargeStaff {
  public:
-  explicit LargeStaff(int measures) : host(SharedHost()), _measures(std::int16_t(measures)) {
-    host.document = simhost::Document();
-    host.ClearCallLog();
+  explicit LargeStaff(int measures) : host(bench::FreshHost()), _measures(std::int16_t(measures)) {
     simhost::ScoreBuilder score(host.document);
     score.Staves(1).Measures(_measures);
     std::string music;
@@ -36,11 +34,6 @@ class LargeStaff {
   simhost::Host& host;
 
  private:
-  static simhost::Host& SharedHost() {
-    static simhost::Host shared;
-    return shared;
-  }
-
   std::int16_t _measures;
 };
 

@@ -12,6 +12,15 @@
 
 namespace bench {
 
+// Answers the host every benchmark shares (the library looks the host up once
+// per process), with an empty document and an empty call log.
+inline simhost::Host& FreshHost() {
+  static simhost::Host shared;
+  shared.document = simhost::Document();
+  shared.ClearCallLog();
+  return shared;
+}
+
 // Reports the items per iteration as `countName` and the time per item as
 // `perItemName`; fails the benchmark when a frame was left outstanding.
 inline void ReportPerItem(benchmark::State& state, const simhost::Host& host, std::int64_t items,

@@ -54,3 +54,6 @@ demo: build-native
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+# The tool's tests read its JSON report back with this parser.
+PACKAGES += nlohmann-json3-dev

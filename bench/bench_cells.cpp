@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "bench/benchsupport.h"
+#include "bench/benchreport.h"
 #include "simhost/host.h"
 #include "simhost/scorebuilder.h"
 #include "tonaroframework/entries/pknoteentrycell.h"
@@ -27,7 +27,9 @@ constexpr std::int16_t kStaves = 20;
 // every fourth cell a second layer; staff 2 has keys of its own.
 class LargeScore {
  public:
-  explicit LargeScore(int measures) : host(bench::FreshHost()), _measures(std::int16_t(measures)) {
+  explicit LargeScore(int measures) : host(benchsupport::SharedHost()), _measures(std::int16_t(measures)) {
+    host.document = simhost::Document();
+    host.ClearCallLog();
     simhost::ScoreBuilder score(host.document);
     score.Staves(kStaves).Measures(_measures);
     for (std::int16_t m = 1; m <= _measures; ++m) {
@@ -78,9 +80,10 @@ void RunOverCells(benchmark::State& state, Walk walk) {
       state.SkipWithError("the walk stopped short");
       break;
     }
-    bench::ClearLogUntimed(state, score.host);
+    benchsupport::ClearLogUntimed(state, score.host);
   }
-  bench::ReportPerItem(state, score.host, score.Cells(), "cells", "per_cell");
+  benchsupport::ReportPerItem(state, score.Cells(), "cells", "per_cell");
+  if (score.host.OutstandingFrames() != 0) state.SkipWithError("frames left outstanding");
 }
 
 void BM_CellWalk(benchmark::State& state) {

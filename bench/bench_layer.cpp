@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "bench/benchsupport.h"
+#include "bench/benchreport.h"
 #include "simhost/host.h"
 #include "simhost/scorebuilder.h"
 #include "tonaroframework/entries/pknoteentrylayer.h"
@@ -20,7 +20,9 @@ constexpr int kChordsPerMeasure = 16;
 // of sixteen four-note chords.
 class LargeStaff {
  public:
-  explicit LargeStaff(int measures) : host(bench::FreshHost()), _measures(std::int16_t(measures)) {
+  explicit LargeStaff(int measures) : host(benchsupport::SharedHost()), _measures(std::int16_t(measures)) {
+    host.document = simhost::Document();
+    host.ClearCallLog();
     simhost::ScoreBuilder score(host.document);
     score.Staves(1).Measures(_measures);
     std::string music;
@@ -39,10 +41,11 @@ class LargeStaff {
 
 // Reports the time per entry of the layer and checks that nothing leaked.
 void Finish(benchmark::State& state, LargeStaff& staff) {
-  bench::ReportPerItem(state, staff.host, staff.Entries(), "entries", "per_entry");
+  benchsupport::ReportPerItem(state, staff.Entries(), "entries", "per_entry");
+  if (staff.host.OutstandingFrames() != 0) state.SkipWithError("frames left outstanding");
 }
 
-void ClearLog(benchmark::State& state, LargeStaff& staff) { bench::ClearLogUntimed(state, staff.host); }
+void ClearLog(benchmark::State& state, LargeStaff& staff) { benchsupport::ClearLogUntimed(state, staff.host); }
 
 void BM_LayerLoad(benchmark::State& state) {
   LargeStaff staff(int(state.range(0)));

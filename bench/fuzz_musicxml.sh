@@ -23,7 +23,7 @@ sources=(
   musicxml/mxarchive.cpp musicxml/mxcanonical.cpp musicxml/mxeventlist.cpp musicxml/mxfraction.cpp
   musicxml/mxmeasurereader.cpp musicxml/mxnote.cpp musicxml/mxnotevalue.cpp musicxml/mxnotewriter.cpp
   musicxml/mxpartlayout.cpp musicxml/mxreader.cpp musicxml/mxresult.cpp musicxml/mxscore.cpp
-  musicxml/mxtext.cpp musicxml/mxtupletreader.cpp musicxml/mxwriter.cpp
+  musicxml/mxtext.cpp musicxml/mxtupletreader.cpp musicxml/mxwriter.cpp musicxml/mxmarking.cpp
   tests/musicxml/mxreader_fuzz.cpp
 )
 mkdir -p "$build/objects" "$build/corpus"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "musicxml/mxfraction.h"
+#include "musicxml/mxmarking.h"
 #include "musicxml/mxnote.h"
 #include "musicxml/mxnotevalue.h"
 
@@ -44,6 +45,8 @@ struct MxEvent {
   MxTimeModification timeModification;
   MxClef clef;              // the clef in effect at the event on its staff
   std::vector<MxNote> notes;  // the chord in document order; a rest has exactly one
+  std::vector<MxMarking> hostMarkings;   // written from the host into the first note's notations
+  std::vector<pugi::xml_node> hostHeld;  // elements of the notes' sources the host holds: never copied
 
   // Answers the end of the event in the measure: position plus elapsed time.
   MxFraction End() const { return position + duration; }

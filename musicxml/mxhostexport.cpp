@@ -5,6 +5,8 @@
 
 #include "musicxml/mxcanonical.h"
 #include "musicxml/mxhoststaves.h"
+#include "musicxml/mxmarkingexport.h"
+#include "musicxml/mxharmony.h"
 #include "musicxml/mxnotewriter.h"
 #include "musicxml/mxpartlayout.h"
 #include "simhost/pitch.h"
@@ -236,6 +238,7 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
       document.MeasureCount() != std::int16_t(score->parts.front().measures.size()))
     return MxResult::Fail(MxStatus::kHostError, "the host's document no longer has the staves and measures imported",
                           score->fileName);
+  const MxMarkingExport markings(document, binding);
   for (std::size_t p = 0; p < score->parts.size(); ++p) {
     MxPart& part = score->parts[p];
     for (std::size_t m = 0; m < part.measures.size(); ++m) {
@@ -267,7 +270,11 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
             ownLayer = layer == 0;
           }
           std::vector<std::int32_t> added;
-          LayerExport(document, original, s, layer, MxHostStaves::KeyAt(document, staff, number)).Append(entries, origins, ownLayer, &measure, &added);
+          LayerExport(document, original, s, layer, MxHostStaves::KeyAt(document, staff, number))
+              .Append(entries, origins, ownLayer, &measure, &added);
+          for (std::size_t i = 0; i < added.size(); ++i)
+            markings.Fill(entries[i], i < origins.size() ? &original.events[std::size_t(origins[i])] : nullptr,
+                          ownLayer, &measure.events[std::size_t(added[i])]);
           if (changed[std::size_t(s - 1)]) {
             changedStreams[std::size_t(s - 1)].insert(changedStreams[std::size_t(s - 1)].end(), added.begin(),
                                                       added.end());
@@ -317,6 +324,8 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
       measure.items = items;
     }
   }
+  MxMarkingExport::NumberSlurs(score);
+  MxHarmonies::Export(document, binding, score);
   MxHostStaves::Export(document, binding, score);
   return MxResult();
 }

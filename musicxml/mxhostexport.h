@@ -4,8 +4,10 @@
 // not hold comes from the MusicXML events the entries came from. Staves the
 // command left alone keep their element order; in a changed staff the
 // layers are written as voices one after the other, the other elements of
-// the measure keeping their time positions, and the markings of a split chord
-// (articulations, slurs, lyrics...) staying with layer 1.
+// the measure keeping their time positions. Every layer writes the
+// articulations and slurs its entries hold in the host (mxmarkingexport.h);
+// the other markings of a split chord (lyrics, ornaments, slurs the host
+// does not hold...) stay with layer 1.
 #pragma once
 
 #include "musicxml/mxhostbinding.h"

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "musicxml/mxharmony.h"
 #include "musicxml/mxhostclefs.h"
 #include "musicxml/mxhoststaves.h"
+#include "musicxml/mxmarkingimport.h"
 #include "musicxml/mxpartlayout.h"
 #include "simhost/pitch.h"
 
@@ -194,7 +196,8 @@ MxResult MxHostImport::Import(const MxScore& score, std::int16_t layers, simhost
       }
     }
   }
-  return MxResult();
+  MxMarkingImport::Import(score, document, binding);
+  return MxHarmonies::Import(score, *binding, document);
 }
 
 }  // namespace musicxml

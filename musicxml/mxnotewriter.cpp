@@ -51,19 +51,25 @@ void AppendText(pugi::xml_node parent, const char* name, const std::string& text
   parent.append_child(name).text().set(text.c_str());
 }
 
-// Copies the children of one <notations> whose groups are wanted; answers whether any was copied.
-bool CopyNotations(pugi::xml_node notations, std::uint32_t groups, pugi::xml_node out) {
+// Copies the children of one <notations> whose groups are wanted, without those
+// the host holds; answers whether any was copied.
+bool CopyNotations(pugi::xml_node notations, std::uint32_t groups, const std::vector<pugi::xml_node>& held,
+                   pugi::xml_node out) {
   pugi::xml_node copy;
   for (pugi::xml_node child : notations.children()) {
     // Stray text inside <notations> stays with the note it was found in.
     const bool text = child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata;
     if (child.type() != pugi::node_element && !(text && (groups & kCopyPerNote) != 0)) continue;
     if (!text && (GroupOf(NoteChildRole(child.name(), true)) & groups) == 0) continue;
-    if (!copy) {
+    const bool fresh = !copy;
+    if (fresh) {
       copy = out.append_child("notations");
       CopyAttributes(notations, copy);
     }
-    copy.append_copy(child);
+    if (!CopyUnlessHeld(child, held, copy) && fresh) {
+      out.remove_child(copy);
+      copy = pugi::xml_node();
+    }
   }
   return bool(copy);
 }
@@ -181,15 +187,25 @@ void MxNoteWriter::WriteNote(const MxEvent& event, const MxNote& note, bool chor
       out.append_child("staff").text().set(note.displayStaff);
     if (std::strcmp(rule.name, "notations") == 0) {
       const std::uint32_t ownGroups = note.rhythmSource ? groups & ~kCopyRhythm : groups;
-      for (pugi::xml_node notations : source.children("notations")) CopyNotations(notations, ownGroups, out);
+      for (pugi::xml_node notations : source.children("notations"))
+        CopyNotations(notations, ownGroups, event.hostHeld, out);
       if (note.rhythmSource && (groups & kCopyRhythm) != 0)
         for (pugi::xml_node notations : note.rhythmSource.children("notations"))
-          CopyNotations(notations, kCopyRhythm, out);
+          CopyNotations(notations, kCopyRhythm, event.hostHeld, out);
       pugi::xml_node borrowed;
       for (pugi::xml_node marking : note.borrowedMarkings) {
         if (std::strcmp(marking.name(), "lyric") == 0) continue;
-        if (!borrowed) borrowed = out.append_child("notations");
-        borrowed.append_copy(marking);
+        const bool fresh = !borrowed;
+        if (fresh) borrowed = out.append_child("notations");
+        if (!CopyUnlessHeld(marking, event.hostHeld, borrowed) && fresh) {
+          out.remove_child(borrowed);
+          borrowed = pugi::xml_node();
+        }
+      }
+      if (!chord && !event.hostMarkings.empty()) {
+        pugi::xml_node last = out.last_child();
+        WriteMarkings(event.hostMarkings,
+                      std::strcmp(last.name(), "notations") == 0 ? last : out.append_child("notations"));
       }
     }
     copyRule(rule);

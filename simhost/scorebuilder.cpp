@@ -25,7 +25,17 @@ struct MarkRow {
 const MarkRow kMarks[] = {{'s', ArticulationKind::kStaccato},
                           {'a', ArticulationKind::kAccent},
                           {'t', ArticulationKind::kTenuto},
-                          {'m', ArticulationKind::kMarcato}};
+                          {'m', ArticulationKind::kMarcato},
+                          {'i', ArticulationKind::kStaccatissimo},
+                          {'f', ArticulationKind::kFermata},
+                          {'n', ArticulationKind::kInvertedFermata},
+                          {'d', ArticulationKind::kDetachedLegato},
+                          {'p', ArticulationKind::kSpiccato},
+                          {'e', ArticulationKind::kStress},
+                          {'u', ArticulationKind::kUnstress},
+                          {'o', ArticulationKind::kSoftAccent},
+                          {'b', ArticulationKind::kBreathMark},
+                          {'c', ArticulationKind::kCaesura}};
 
 // A fraction of time units, to place entries under tuplets without drift.
 struct Fraction {
@@ -54,7 +64,17 @@ struct PendingTuplet {
 struct ParsedEntry {
   EXENTRY entry{};
   std::vector<ArticulationKind> marks;
+  std::int32_t slurEnds = 0;    // ')' after the entry: slurs that end here
+  std::int32_t slurStarts = 0;  // '(' after the entry: slurs that start here
 };
+
+// Takes the slur marks off the end of an entry token.
+void TakeSlurMarks(std::string* token, ParsedEntry* parsed) {
+  while (!token->empty() && (token->back() == '(' || token->back() == ')')) {
+    ++(token->back() == '(' ? parsed->slurStarts : parsed->slurEnds);
+    token->pop_back();
+  }
+}
 
 // Reads one entry token (without tuplet braces) into `parsed`; false with `error` set.
 bool ParseEntry(const std::string& token, std::uint16_t key, std::int32_t* lastDuration, ParsedEntry* parsed,
@@ -164,6 +184,45 @@ void PlaceEntries(std::vector<ParsedEntry>& entries, const std::vector<PendingTu
   }
 }
 
+// The slur marks of an entry: ')' for every slur that ends there, then '(' for every one that starts.
+std::string SlurMarks(const std::vector<EntryShape>& shapes, std::int32_t entryNumber) {
+  std::string ends, starts;
+  for (const EntryShape& shape : shapes) {
+    if (!IsSlurType(shape.type)) continue;
+    if (shape.endEntry == entryNumber) ends += ')';
+    if (shape.startEntry == entryNumber) starts += '(';
+  }
+  return ends + starts;
+}
+
+// Answers whether every ')' of the entries closes a slur and every '(' is closed; false with `error` set.
+bool SlursPair(const std::vector<ParsedEntry>& entries, std::string* error) {
+  std::int32_t open = 0;
+  for (const ParsedEntry& parsed : entries) {
+    if (parsed.slurEnds > open) {
+      *error = "')' without a slur";
+      return false;
+    }
+    open += parsed.slurStarts - parsed.slurEnds;
+  }
+  if (open != 0) *error = "slur not closed";
+  return open == 0;
+}
+
+// Adds the slurs the entries' marks open and close: an end closes the latest
+// slur still open, and an entry ends slurs before it starts new ones.
+void AddSlurs(Document& document, const LayerPlace& place, const std::vector<ParsedEntry>& entries) {
+  std::vector<std::int32_t> open;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::int32_t number = std::int32_t(document.Entries(place)[i].entryNumber);
+    for (std::int32_t n = 0; n < entries[i].slurEnds; ++n) {
+      document.AddSlur(open.back(), number);
+      open.pop_back();
+    }
+    open.insert(open.end(), std::size_t(entries[i].slurStarts), number);
+  }
+}
+
 }  // namespace
 
 std::int32_t DurationOfValue(const std::string& value) {
@@ -226,6 +285,7 @@ bool ScoreBuilder::Layer(std::int16_t staff, std::int16_t measure, std::int16_t 
       ++closes;
     }
     ParsedEntry parsed;
+    TakeSlurMarks(&token, &parsed);
     if (!ParseEntry(token, key, &lastDuration, &parsed, &_error)) return false;
     parsed.entry.clefIndex = _document.ClefAt(staff, measure);
     for (PendingTuplet& tuplet : open)
@@ -248,6 +308,7 @@ bool ScoreBuilder::Layer(std::int16_t staff, std::int16_t measure, std::int16_t 
     _error = "tuplet not closed";
     return false;
   }
+  if (!SlursPair(entries, &_error)) return false;
   // Outer tuplets first, as they open: they are the lower incis of a shared first entry.
   std::stable_sort(tuplets.begin(), tuplets.end(), [](const PendingTuplet& a, const PendingTuplet& b) {
     return a.firstIndex < b.firstIndex || (a.firstIndex == b.firstIndex && a.lastIndex > b.lastIndex);
@@ -263,13 +324,16 @@ bool ScoreBuilder::Layer(std::int16_t staff, std::int16_t measure, std::int16_t 
     for (ArticulationKind kind : entries[i].marks)
       _document.AddArticulation(std::int32_t(_document.Entries(place)[i].entryNumber),
                                 _document.ArticulationDefinition(kind));
+  AddSlurs(_document, place, entries);
   return true;
 }
+
 
 std::string ScoreBuilder::Describe(std::int16_t staff, std::int16_t measure, std::int16_t userLayer) const {
   const std::vector<EXENTRY>& entries = Entries(staff, measure, userLayer);
   const std::vector<TupletInfo> tuplets = _document.TupletItems(entries);
   const std::uint16_t key = _document.KeyAt(staff, measure);
+  const std::vector<EntryShape> shapes = entries.empty() ? std::vector<EntryShape>() : _document.EntryShapes();
   std::string text;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const EXENTRY& entry = entries[i];
@@ -300,6 +364,7 @@ std::string ScoreBuilder::Describe(std::int16_t staff, std::int16_t measure, std
       marks += letter;
     }
     if (!marks.empty()) text += "@" + marks;
+    text += SlurMarks(shapes, std::int32_t(entry.entryNumber));
     for (const TupletInfo& item : tuplets)
       if (item.lastEntry == std::int16_t(i)) text += '}';
     text += ' ';

@@ -18,7 +18,12 @@
 // |                  | it, the previous entry's value (a quarter at the start)        |
 // | C4~              | the note is tied to the next one                               |
 // | gD5/8            | 'g' in front: a grace note (takes no time)                     |
-// | ...@s  ...@sat   | '@' then marks: s staccato, a accent, t tenuto, m marcato      |
+// | ...@s  ...@sat   | '@' then marks: s staccato, a accent, t tenuto, m marcato,     |
+// |                  | i staccatissimo, f fermata, n inverted fermata, d detached     |
+// |                  | legato, p spiccato, e stress, u unstress, o soft accent,       |
+// |                  | b breath mark, c caesura                                       |
+// | ...(  ...)       | after an entry (and its marks): a slur starts / ends there;    |
+// |                  | ')' closes the latest open slur; ends are written before starts|
 // | {3:2  {3:2/8     | opens a tuplet: 3 in the time of 2 units of the value given,   |
 // |                  | or of the next entry's value; '}' after an entry closes it     |
 //
@@ -67,7 +72,8 @@ class ScoreBuilder {
   const std::string& LastError() const { return _error; }
 
   // Answers a layer's stored entries in the notation above (durations always
-  // written, tuplets with their unit); "" for an empty layer.
+  // written, tuplets with their unit, the slurs of every entry, also those that
+  // begin or end in another measure); "" for an empty layer.
   std::string Describe(std::int16_t staff, std::int16_t measure, std::int16_t userLayer) const;
   // Answers the entry number of the index-th entry (from 0) of a layer; 0 when none.
   std::int32_t EntryNumber(std::int16_t staff, std::int16_t measure, std::int16_t userLayer,

@@ -79,12 +79,14 @@ std::string DemoScore() {
   const std::string slurStop = "<notations><slur number=\"1\" type=\"stop\"/></notations>";
   const std::string tupletStart = "<notations><tuplet type=\"start\" bracket=\"yes\"/></notations>";
   const std::string tupletStop = "<notations><tuplet type=\"stop\"/></notations>";
+  const std::string accent = "<notations><articulations><accent/></articulations></notations>";
+  const std::string fermata = "<notations><fermata type=\"upright\"/></notations>";
   const std::string words = "<direction placement=\"above\"><direction-type><words>Choral</words></direction-type>"
                             "<staff>1</staff></direction>";
   const std::string dynamics = "<direction placement=\"below\"><direction-type><dynamics><p/></dynamics>"
                                "</direction-type><staff>1</staff></direction>";
   // Choir, upper staff: chords of four, three and two notes, a single note, a rest,
-  // a slur and a staccato over chords, a tie, a grace chord, a triplet of chords.
+  // a slur, a staccato, an accent and a fermata over chords, a tie, a grace chord, a triplet of chords.
   // Lower staff: two-note chords.
   const std::vector<std::string> choir = {
       Attributes(2, std::string(kTreble) + kBass) + words +
@@ -97,9 +99,9 @@ std::string DemoScore() {
       Chord({"D5", "B4"}, kQuarter, 1, 1, std::string(), "s") + Chord({"B4", "G4"}, kEighth, 1, 1, std::string(), "g") +
           Chord({"C5", "A4", "F#4"}, kQuarter, 1, 1) +
           Chord({"B4", "G4"}, kTripletEighth, 1, 1, tupletStart) + Chord({"A4", "F#4"}, kTripletEighth, 1, 1) +
-          Chord({"G4", "E4"}, kTripletEighth, 1, 1, tupletStop) + Chord({"A4", "F#4", "D4"}, kQuarter, 1, 1) +
+          Chord({"G4", "E4"}, kTripletEighth, 1, 1, tupletStop) + Chord({"A4", "F#4", "D4"}, kQuarter, 1, 1, accent) +
           Backup(24) + Chord({"D3", "B2"}, kHalf, 5, 2) + Chord({"D3", "D2"}, kHalf, 5, 2),
-      Chord({"G4", "D4", "B3"}, kDottedHalf, 1, 1) + Chord({"rest"}, kQuarter, 1, 1) + Backup(24) +
+      Chord({"G4", "D4", "B3"}, kDottedHalf, 1, 1, fermata) + Chord({"rest"}, kQuarter, 1, 1) + Backup(24) +
           Chord({"G3", "G2"}, kDottedHalf, 5, 2) + Chord({"rest"}, kQuarter, 5, 2),
   };
   // Organ: single notes only (largest chord of one note): left alone.

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace tools {
 namespace {
 
@@ -19,6 +21,34 @@ bool ParseRange(const std::string& text, Range* range) {
   return number(first, &range->first) && number(last, &range->last) && range->first <= range->last;
 }
 
+bool ParseJobs(const std::string& text, std::int32_t* jobs) {
+  if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  *jobs = std::int32_t(std::atol(text.c_str()));
+  return *jobs >= 1 && *jobs <= 1024;
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Answers the folder without the separators at its end ("/" stays).
+std::string WithoutTrailingSlashes(std::string folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+// Checks the combinations of a batch; "" or what is wrong.
+std::string CheckBatch(const ToolOptions& options) {
+  if (options.demo) return "--demo cannot be combined with an output folder";
+  if (options.output == "-") return "several inputs cannot all go to standard output";
+  if (options.outputDir.empty() && !options.dryRun)
+    return "several inputs need an output folder: -o DIR/ or --output-dir DIR";
+  if (options.print) return "--print works on one input";
+  if (options.suffix.find('/') != std::string::npos) return "--suffix cannot hold a /";
+  return std::string();
+}
+
 bool ParseQuarters(const std::string& text, double* value) {
   if (text.empty()) return false;
   char* end = nullptr;
@@ -31,10 +61,20 @@ bool ParseQuarters(const std::string& text, double* value) {
 
 const char* ToolUsage() {
   return "usage: explode-layers [options] INPUT -o OUTPUT\n"
+         "       explode-layers [options] INPUT... -o DIR/      (or --output-dir DIR)\n"
          "       explode-layers --demo [-o OUTPUT]\n"
          "Spreads the chords of layer 1 over layers 1 to 4 on every staff of the selection\n"
-         "whose other layers are empty, running the Explode Layers plug-in as the host does.\n"
-         "  -o, --output FILE        result (.musicxml, .xml or .mxl); - for standard output\n"
+         "whose other layers are empty, running the Explode Layers plug-in as the host does,\n"
+         "and tells on standard error, per file and per staff, what it did or why it left a\n"
+         "staff alone.\n"
+         "  -o, --output FILE        result (.musicxml, .xml or .mxl); - for standard output;\n"
+         "                           a folder (DIR/ or an existing folder) makes a batch\n"
+         "  --output-dir DIR         batch: write each input into DIR under its own name\n"
+         "  --suffix TEXT            batch: add TEXT to each name before its extension\n"
+         "  -j, --jobs N             batch: files processed at once (default: one per core)\n"
+         "  --dry-run                read, explode and report, but write no score\n"
+         "  --quiet                  print errors only\n"
+         "  --report FILE.json       also write the report as JSON\n"
          "  --measures A-B           measures of the selection, from 1 (default: all)\n"
          "  --staves A-B             staves by position in score order, from 1 (default: all)\n"
          "  --start-offset Q         offset into the first selected measure, in quarter notes\n"
@@ -43,10 +83,11 @@ const char* ToolUsage() {
          "  --center-rests           turn the centre-rests option on (this plug-in version reads it\n"
          "                           but does not move rests yet)\n"
          "  --settings-dir DIR       use DIR as the host's settings folder (its options file as it is)\n"
-         "  --print                  print the layers of the selection before and after\n"
+         "  --print                  print the layers of the selection before and after (one input)\n"
          "  --plugin PATH            the plug-in library to load (default: the one built with the tool)\n"
          "  --demo                   use the built-in chorale instead of INPUT\n"
-         "Exit status: 0 success, 1 input that cannot be read or processed, 2 usage error.\n";
+         "Exit status: 0 success, 1 an input that cannot be read or processed (in a batch: any),\n"
+         "2 usage error.\n";
 }
 
 std::string ParseToolOptions(int argc, char** argv, ToolOptions* options) {
@@ -78,22 +119,50 @@ std::string ParseToolOptions(int argc, char** argv, ToolOptions* options) {
       options->print = true;
     } else if (argument == "--plugin") {
       if (!value(&options->plugin) || options->plugin.empty()) return "--plugin needs a library path";
+    } else if (argument == "--output-dir") {
+      if (!value(&options->outputDir) || options->outputDir.empty()) return "--output-dir needs a folder";
+    } else if (argument == "--suffix") {
+      if (!value(&options->suffix)) return "--suffix needs a text";
+    } else if (argument == "-j" || argument == "--jobs" || argument.rfind("-j", 0) == 0) {
+      const bool joined = argument.size() > 2 && argument[1] == 'j';
+      if (joined) text = argument.substr(2);
+      if ((!joined && !value(&text)) || !ParseJobs(text, &options->jobs))
+        return "-j needs a number of worker processes from 1";
+    } else if (argument == "--dry-run") {
+      options->dryRun = true;
+    } else if (argument == "--quiet") {
+      options->quiet = true;
+    } else if (argument == "--report") {
+      if (!value(&options->reportFile) || options->reportFile.empty()) return "--report needs a file";
     } else if (argument == "--demo") {
       options->demo = true;
     } else if (argument == "-h" || argument == "--help") {
       options->help = true;
     } else if (!argument.empty() && argument[0] == '-' && argument != "-") {
       return "unknown option " + argument;
-    } else if (options->input.empty()) {
-      options->input = argument;
     } else {
-      return "more than one input file (" + options->input + ", " + argument + ")";
+      options->inputs.push_back(argument);
     }
   }
   if (options->help) return std::string();
-  if (options->demo && !options->input.empty()) return "--demo takes no input file";
-  if (!options->demo && options->input.empty()) return "an input file is needed (or --demo)";
-  if (!options->demo && options->output.empty()) return "an output file is needed: -o OUTPUT";
+  if (options->demo && !options->inputs.empty()) return "--demo takes no input file";
+  if (!options->demo && options->inputs.empty()) return "an input file is needed (or --demo)";
+  // An output that names a folder makes a batch into that folder.
+  const std::string& output = options->output;
+  if (!output.empty() && output != "-" && (output.back() == '/' || IsFolder(output))) {
+    if (!options->outputDir.empty()) return "-o and --output-dir both name an output folder";
+    options->outputDir = output;
+    options->output.clear();
+  }
+  if (!options->outputDir.empty()) options->outputDir = WithoutTrailingSlashes(options->outputDir);
+  if (options->IsBatch()) {
+    const std::string problem = CheckBatch(*options);
+    if (!problem.empty()) return problem;
+  } else if (!options->suffix.empty()) {
+    return "--suffix names the outputs in an output folder (-o DIR/)";
+  }
+  if (!options->demo && !options->dryRun && !options->IsBatch() && options->output.empty())
+    return "an output file is needed: -o OUTPUT";
   if (!options->settingsDir.empty() && (options->duplicateUnisons || options->centerRests))
     return "--settings-dir cannot be combined with --duplicate-unisons or --center-rests";
   return std::string();

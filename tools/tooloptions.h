@@ -1,8 +1,10 @@
-// The command line of explode-layers, as DESIGN.md gives it.
+// The command line of explode-layers, as DESIGN.md gives it, with the
+// options of the report and of batches.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tools {
 
@@ -14,8 +16,14 @@ struct Range {
 };
 
 struct ToolOptions {
-  std::string input;           // empty with --demo
-  std::string output;          // "-" for standard output; empty: none (only with --demo)
+  std::vector<std::string> inputs;  // empty with --demo
+  std::string output;          // "-" for standard output; empty: none (only with --demo or --dry-run)
+  std::string outputDir;       // batch: the folder the results go to (-o DIR/ or --output-dir DIR)
+  std::string suffix;          // batch: added to each output's name before its extension
+  std::int32_t jobs = 0;       // batch: worker processes at once; 0: one per core
+  bool quiet = false;          // print errors only
+  bool dryRun = false;         // read, explode and report, but write no score
+  std::string reportFile;      // where the JSON report goes; empty: none
   Range measures;
   Range staves;
   bool hasStartOffset = false;
@@ -29,6 +37,9 @@ struct ToolOptions {
   std::string plugin;          // empty: the one built with the tool
   bool demo = false;
   bool help = false;
+
+  // Answers whether the run is a batch: results go into a folder, or there are several inputs.
+  bool IsBatch() const { return !outputDir.empty() || inputs.size() > 1; }
 };
 
 // Parses the arguments; answers "" on success, else what is wrong with them.

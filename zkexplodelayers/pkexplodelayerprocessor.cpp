@@ -177,7 +177,8 @@ bool PKExplodeLayerProcessor::PostProcessLayer(PKNoteEntryLayer* layer) {
       target->MakeRest();
       _MarkFillerRest(target);
     } else {
-      if (source->GetArticulationFlag()) {
+      // A rest made from a chord with fewer notes takes no staccato or accent.
+      if (source->GetArticulationFlag() && target->IsNote()) {
         // Read once for all the new layers. The copy is fresh and has no
         // articulations of its own, so the copies keep the source's incis.
         if (source->GetArticulationCache() == nullptr) source->CacheArticulations();

@@ -154,13 +154,33 @@ TEST_F(ExplodeCommand, ArticulationsFollowIntoEveryNewLayerInsideTheRegion) {
   // From the second beat on: the first chord stays whole and its copies are fillers.
   EXPECT_EQ(1, Explode(Document::MakeRegion(1, 1, 1, 1, 1024, kEndOfMeasure)));
   EXPECT_EQ("C4-E4-G4/4@s F4/4@a G4/4@tm r/4@s", Layer(1, 1, 1));
-  EXPECT_EQ("r/4 D4/4@a E4/4@tm r/4@s", Layer(1, 1, 2));
-  EXPECT_EQ("r/4 r/4@a r/4@tm r/4@s", Layer(1, 1, 3));
-  const bool flagged[] = {false, true, true, true};
+  // Only new entries that hold a note take the articulations: never a rest.
+  EXPECT_EQ("r/4 D4/4@a E4/4@tm r/4", Layer(1, 1, 2));
+  EXPECT_EQ("r/4 r/4 r/4 r/4", Layer(1, 1, 3));
+  const bool flagged[2][4] = {{false, true, true, false}, {false, false, false, false}};
   for (std::int16_t layer = 2; layer <= 3; ++layer)
     for (std::size_t i = 0; i < 4; ++i)
-      EXPECT_EQ(flagged[i], (Entry(1, 1, layer, i).flags & kEntryArticulationFlag) != 0)
+      EXPECT_EQ(flagged[layer - 2][i], (Entry(1, 1, layer, i).flags & kEntryArticulationFlag) != 0)
           << "layer " << layer << " entry " << i;
+}
+
+TEST_F(ExplodeCommand, ASingleNoteDuplicatedIntoANewLayerKeepsItsArticulations) {
+  struct Case {
+    const char* options;
+    const char* layer2;
+  };
+  const Case cases[] = {{"ZKEXPLODLAYERS_DUPLICATE_UNISONS=1\n", "C4/2@a A4/4@s r/4"},
+                        {"ZKEXPLODLAYERS_DUPLICATE_UNISONS=0\n", "C4/2@a r/4 r/4"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    host.document = Document();
+    WriteOptions(c.options);
+    score.Staves(1).Measures(1);
+    ASSERT_TRUE(score.Layer(1, 1, 1, "C4-E4/2@a A4/4@s r/4@f")) << score.LastError();
+    EXPECT_EQ(1, Explode(1, 1, 1, 1));
+    EXPECT_EQ("E4/2@a A4/4@s r/4@f", Layer(1, 1, 1));
+    EXPECT_EQ(c.layer2, Layer(1, 1, 2));
+  }
 }
 
 // Slurs of layer 1 over two measures: entries 0-2 of measure 1 (type 1), entry

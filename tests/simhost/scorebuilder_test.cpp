@@ -131,9 +131,26 @@ TEST_F(ScoreBuilder, TiesAndArticulations) {
   EXPECT_EQ(score.Describe(1, 1, 1), "C4~-E4/2@s C4-E4/4@sa r/4@t");
 }
 
+TEST_F(ScoreBuilder, SlursBetweenEntriesAndAcrossMeasures) {
+  ASSERT_TRUE(score.Layer(1, 1, 1, "C4/4@if( D4/4( E4/4)) {3:2 F4/8( G4/8) A4/8}"));
+  const auto& entries = score.Entries(1, 1, 1);
+  std::vector<std::pair<std::int32_t, std::int32_t>> ends;
+  for (const simhost::EntryShape& shape : document.EntryShapes()) ends.emplace_back(shape.startEntry, shape.endEntry);
+  const auto number = [&entries](std::size_t i) { return std::int32_t(entries[i].entryNumber); };
+  // The inner slur closes first; a slur may end and another start on one entry.
+  EXPECT_EQ(ends, (std::vector<std::pair<std::int32_t, std::int32_t>>{
+                      {number(1), number(2)}, {number(0), number(2)}, {number(3), number(4)}}));
+  EXPECT_EQ(score.Describe(1, 1, 1), "C4/4@if( D4/4( E4/4)) {3:2/8 F4/8( G4/8) A4/8}");
+  ASSERT_TRUE(score.Layer(1, 2, 1, "B4/1"));
+  ASSERT_NE(0, document.AddSlur(number(5), score.EntryNumber(1, 2, 1, 0)));
+  EXPECT_EQ(score.Describe(1, 1, 1), "C4/4@if( D4/4( E4/4)) {3:2/8 F4/8( G4/8) A4/8(}");
+  EXPECT_EQ(score.Describe(1, 2, 1), "B4/1)");
+}
+
 TEST_F(ScoreBuilder, RefusesBadNotationAndStoresNothing) {
   ASSERT_TRUE(score.Layer(1, 1, 1, "C4/1"));
-  const char* bad[] = {"C4/3", "H4", "C4-", "{3:2 C4/8 D4", "C4}", "{3 C4}", "C4@x", "C4/4 r/7"};
+  const char* bad[] = {"C4/3", "H4", "C4-", "{3:2 C4/8 D4", "C4}", "{3 C4}", "C4@x", "C4/4 r/7", "C4/2( D4/2",
+                       "C4/2) D4/2"};
   for (const char* notation : bad) {
     EXPECT_FALSE(score.Layer(1, 1, 1, notation)) << notation;
     EXPECT_FALSE(score.LastError().empty());

@@ -7,9 +7,13 @@
 #include <sys/wait.h>
 
 #include <cstring>
+#include <fstream>
 #include <map>
+#include <memory>
+#include <set>
 
 #include "musicxml/mxeventlist.h"
+#include "musicxml/mxmarking.h"
 #include "musicxml/mxreader.h"
 #include "tests/musicxml/corpus.h"
 #include "tests/support/tempfolder.h"
@@ -30,19 +34,102 @@ int RunTool(const std::string& input, const std::string& output, std::string* er
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Counts articulations and slurs per note layer: [0] on layer 1, [1] on other layers.
-void CountMarkings(const MxScore& score, std::size_t counts[2]) {
-  for (const auto& part : score.parts)
-    for (const auto& measure : part.measures)
-      for (const auto& event : measure.events)
+// The articulations (with fermatas) and slurs of a chord, as its notes' elements hold them.
+struct ChordMarkings {
+  std::set<std::string> held;  // kinds the host holds as articulation records
+  std::set<std::string> all;   // every articulation and fermata
+  int slurStarts = 0;
+  int slurStops = 0;
+};
+
+ChordMarkings MarkingsOf(const musicxml::MxEvent& event) {
+  ChordMarkings markings;
+  auto add = [&markings](pugi::xml_node element) {
+    simhost::ArticulationKind kind;
+    if (musicxml::ArticulationKindOfElement(element, &kind)) markings.held.insert(element.name());
+    markings.all.insert(element.name());
+  };
+  for (const auto& note : event.notes)
+    for (pugi::xml_node notations : note.source.children("notations"))
+      for (pugi::xml_node child : notations.children()) {
+        if (std::strcmp(child.name(), "fermata") == 0) add(child);
+        if (std::strcmp(child.name(), "articulations") == 0)
+          for (pugi::xml_node articulation : child.children()) add(articulation);
+        if (std::strcmp(child.name(), "slur") != 0) continue;
+        if (std::strcmp(child.attribute("type").value(), "start") == 0) ++markings.slurStarts;
+        if (std::strcmp(child.attribute("type").value(), "stop") == 0) ++markings.slurStops;
+      }
+  return markings;
+}
+
+// A note by its place and pitch, whatever its layer.
+std::string NoteKey(std::size_t part, std::size_t measure, const musicxml::MxEvent& event, const musicxml::MxNote& note) {
+  return std::to_string(part) + " " + std::to_string(measure) + " @" + event.position.ToString() +
+         (event.grace ? " grace " : " ") + note.pitch.step + std::to_string(note.pitch.alter) +
+         std::to_string(note.pitch.octave) + " s" + std::to_string(note.displayStaff);
+}
+
+// Per note, the markings of its chord; null where two chords share the note's key with other markings.
+using NoteMarkings = std::map<std::string, std::unique_ptr<ChordMarkings>>;
+
+// Answers the pitch of a note as a number that grows with the pitch.
+std::int32_t Height(const musicxml::MxNote& note) { return note.pitch.DiatonicNumber() * 8 + note.pitch.alter; }
+
+NoteMarkings MarkingsByNote(const MxScore& score, std::size_t* heldOnRests, std::set<std::string>* highest) {
+  NoteMarkings notes;
+  for (std::size_t p = 0; p < score.parts.size(); ++p)
+    for (std::size_t m = 0; m < score.parts[p].measures.size(); ++m)
+      for (const auto& event : score.parts[p].measures[m].events) {
+        const ChordMarkings markings = MarkingsOf(event);
+        if (event.rest) {
+          *heldOnRests += markings.held.size();
+          continue;
+        }
+        const musicxml::MxNote* top = &event.notes.front();
         for (const auto& note : event.notes)
-          for (pugi::xml_node notations : note.source.children("notations"))
-            for (pugi::xml_node child : notations.children()) {
-              if (std::strcmp(child.name(), "slur") != 0 && std::strcmp(child.name(), "articulations") != 0) continue;
-              // A rest made from a note carries none of them; a note that left its chord neither.
-              if (event.rest) continue;
-              ++counts[event.layer == 1 ? 0 : 1];
-            }
+          if (Height(note) > Height(*top)) top = &note;
+        highest->insert(NoteKey(p, m, event, *top));
+        for (const auto& note : event.notes) {
+          auto found = notes.find(NoteKey(p, m, event, note));
+          if (found == notes.end()) {
+            notes.emplace(NoteKey(p, m, event, note), std::make_unique<ChordMarkings>(markings));
+          } else if (found->second && found->second->all != markings.all) {
+            found->second.reset();
+          }
+        }
+      }
+  return notes;
+}
+
+// Every note of the output carries the held articulations of the chord it
+// came from; the highest note of every chord (layer 1 after an explode) also
+// all its other articulations and its slurs. Rests carry what they carried.
+void ExpectMarkingsFollowTheNotes(const MxScore& before, const MxScore& after) {
+  std::size_t restsBefore = 0;
+  std::size_t restsAfter = 0;
+  std::set<std::string> highest;
+  std::set<std::string> ignored;
+  const NoteMarkings input = MarkingsByNote(before, &restsBefore, &highest);
+  MarkingsByNote(after, &restsAfter, &ignored);
+  EXPECT_EQ(restsBefore, restsAfter) << "articulations on rests";
+  for (std::size_t p = 0; p < after.parts.size(); ++p)
+    for (std::size_t m = 0; m < after.parts[p].measures.size(); ++m)
+      for (const auto& event : after.parts[p].measures[m].events) {
+        if (event.rest) continue;
+        const ChordMarkings markings = MarkingsOf(event);
+        for (const auto& note : event.notes) {
+          const std::string key = NoteKey(p, m, event, note);
+          const auto found = input.find(key);
+          if (found == input.end() || !found->second) continue;
+          const ChordMarkings& chord = *found->second;
+          EXPECT_EQ(chord.held, markings.held) << key;
+          if (highest.count(key) == 0) continue;
+          // The highest note keeps the chord: every articulation, every slur start and stop.
+          for (const std::string& name : chord.all) EXPECT_EQ(1u, markings.all.count(name)) << key << " " << name;
+          EXPECT_LE(chord.slurStarts, markings.slurStarts) << key;
+          EXPECT_LE(chord.slurStops, markings.slurStops) << key;
+        }
+      }
 }
 
 TEST(ExplodeCorpus, ExplodingEveryStaffKeepsEveryNote) {
@@ -71,13 +158,7 @@ TEST(ExplodeCorpus, ExplodingEveryStaffKeepsEveryNote) {
     const musicxml::MxResult read = musicxml::MxReader::ReadFile(output, &after);
     ASSERT_TRUE(read) << read.Message();
     EXPECT_EQ("", MxEventList::Compare(MxEventList::NotesWithoutLayers(before), MxEventList::NotesWithoutLayers(after)));
-    std::size_t markingsBefore[2] = {0, 0};
-    std::size_t markingsAfter[2] = {0, 0};
-    CountMarkings(before, markingsBefore);
-    CountMarkings(after, markingsAfter);
-    // Markings of layer 1 stay on layer 1, none is lost or copied; other layers keep theirs.
-    EXPECT_EQ(markingsBefore[0], markingsAfter[0]);
-    EXPECT_EQ(markingsBefore[1], markingsAfter[1]);
+    ExpectMarkingsFollowTheNotes(before, after);
     if (MxEventList::Of(before) != MxEventList::Of(after)) ++exploded;
     inputs.push_back(file);
     outputs.push_back(output);
@@ -92,5 +173,68 @@ TEST(ExplodeCorpus, ExplodingEveryStaffKeepsEveryNote) {
     }
   }
 }
+
+#ifdef ZK_MSCORE3
+// Per part, voice and kind, the articulations (with fermatas) and the slurs
+// that start on a note ("slur") of a written score.
+std::map<std::string, int> MarkingsPerVoice(const std::string& path) {
+  std::map<std::string, int> counts;
+  pugi::xml_document document;
+  if (!document.load_file(path.c_str())) return counts;
+  for (pugi::xml_node part : document.child("score-partwise").children("part"))
+    for (pugi::xml_node measure : part.children("measure"))
+      for (pugi::xml_node note : measure.children("note")) {
+        const std::string voice = std::string(part.attribute("id").value()) + " v" + note.child_value("voice") + " ";
+        for (pugi::xml_node notations : note.children("notations"))
+          for (pugi::xml_node child : notations.children()) {
+            if (std::strcmp(child.name(), "articulations") == 0)
+              for (pugi::xml_node articulation : child.children()) ++counts[voice + articulation.name()];
+            if (std::strcmp(child.name(), "fermata") == 0) ++counts[voice + "fermata"];
+            // MuseScore has no slurs of rests: a slur from a rest is not counted.
+            if (std::strcmp(child.name(), "slur") == 0 && !note.child("rest") &&
+                std::strcmp(child.attribute("type").value(), "start") == 0)
+              ++counts[voice + "slur"];
+          }
+      }
+  return counts;
+}
+
+TEST(ExplodeCorpus, MuseScoreReadsTheArticulationsAndSlursOfEveryVoice) {
+  // Real pieces rich in articulations and slurs whose inputs MuseScore 3 reads with all of them.
+  const char* const pieces[] = {
+      "lieder_Cornelius_Op3-2_Angedenken_lc5043586.musicxml",
+      "lieder_Davies_Op23-2_Old-Woman_lc6218722.musicxml",
+      "lieder_Brahms_Op7-6_Heimkehr_lc5653497.musicxml",
+      "lieder_Brahms_Op57-3_Es-traeumte-mir_lc5071686.musicxml",
+      "lieder_Schumann_Dichterliebe-07_Ich-grolle-nicht_lc4978382.musicxml",
+      "lieder_Schubert_Muellerin-07_Ungeduld_lc4985951.musicxml",
+  };
+  const testsupport::TempFolder temporary;
+  const std::string& folder = temporary.Path();
+  std::string jobs = "[";
+  for (const char* piece : pieces) {
+    const std::string input = testsupport::CorpusDir() + "/real/" + piece;
+    std::string errors;
+    ASSERT_EQ(0, RunTool(input, folder + "/" + piece + ".exploded.musicxml", &errors)) << errors;
+    jobs += std::string(jobs.size() > 1 ? "," : "") + "{\"in\":\"" + input + "\",\"out\":\"" + folder + "/" + piece +
+            ".read.musicxml\"},{\"in\":\"" + folder + "/" + piece + ".exploded.musicxml\",\"out\":\"" + folder + "/" +
+            piece + ".exploded.read.musicxml\"}";
+  }
+  std::ofstream(folder + "/jobs.json") << jobs << "]";
+  // One MuseScore run converts every file.
+  const std::string command = std::string("QT_QPA_PLATFORM=offscreen ") + ZK_MSCORE3 + " -j '" + folder +
+                              "/jobs.json' > '" + folder + "/mscore.log' 2>&1";
+  ASSERT_EQ(0, std::system(command.c_str())) << testsupport::ReadWholeFile(folder + "/mscore.log");
+  for (const char* piece : pieces) {
+    SCOPED_TRACE(piece);
+    const std::string base = folder + "/" + piece;
+    const std::map<std::string, int> written = MarkingsPerVoice(base + ".exploded.musicxml");
+    ASSERT_FALSE(written.empty());
+    ASSERT_EQ(MarkingsPerVoice(testsupport::CorpusDir() + "/real/" + piece), MarkingsPerVoice(base + ".read.musicxml"))
+        << "MuseScore does not keep the markings of the input itself";
+    EXPECT_EQ(written, MarkingsPerVoice(base + ".exploded.read.musicxml"));
+  }
+}
+#endif
 
 }  // namespace

@@ -5,7 +5,10 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <map>
+#include <set>
 
 #include "musicxml/mxreader.h"
 #include "tests/musicxml/corpus.h"
@@ -144,9 +147,17 @@ TEST(ExplodeLayersTool, DemoPrintsEveryCaseOfTheCommand) {
   const std::size_t after = run.output.find("After:");
   ASSERT_NE(std::string::npos, after) << run.output;
   const std::string exploded = run.output.substr(after);
-  // Upper choir staff, measure 1: the four-note chord over four layers, highest in layer 1.
-  EXPECT_NE(std::string::npos, exploded.find("layer 1: D5/4 C5/4 B4/4 A4/4")) << exploded;
-  EXPECT_NE(std::string::npos, exploded.find("layer 4: D4/4 r/4 r/4 r/4")) << exploded;
+  // Upper choir staff, measure 1: the four-note chord over four layers, highest in layer 1,
+  // each layer with its own slur from its first to its third entry (a rest in layers 3 and 4).
+  EXPECT_NE(std::string::npos, exploded.find("layer 1: D5/4( C5/4 B4/4) A4/4")) << exploded;
+  EXPECT_NE(std::string::npos, exploded.find("layer 3: G4/4( E4/4 r/4) r/4")) << exploded;
+  EXPECT_NE(std::string::npos, exploded.find("layer 4: D4/4( r/4 r/4) r/4")) << exploded;
+  // Articulations follow the notes, never onto a rest.
+  EXPECT_NE(std::string::npos, exploded.find("layer 3: r/4 G4/4@s r/2")) << exploded;
+  EXPECT_NE(std::string::npos, exploded.find("layer 4: r/4 r/4 r/2")) << exploded;
+  EXPECT_NE(std::string::npos, exploded.find("layer 3: r/4 gr/8 F#4/4 {3:2/8 r/8 r/8 r/8} D4/4@a")) << exploded;
+  EXPECT_NE(std::string::npos, exploded.find("layer 3: B3/2.@f r/4")) << exploded;
+  EXPECT_NE(std::string::npos, exploded.find("layer 4: r/2. r/4")) << exploded;
   // The staves the command leaves alone: single notes, a used layer 2, a five-note chord.
   EXPECT_NE(std::string::npos, exploded.find("layer 1: G2/1")) << exploded;
   EXPECT_NE(std::string::npos, exploded.find("layer 2: D4/1")) << exploded;
@@ -155,6 +166,138 @@ TEST(ExplodeLayersTool, DemoPrintsEveryCaseOfTheCommand) {
   ASSERT_TRUE(musicxml::MxReader::ReadFile(output, &score));
   std::string errors;
   EXPECT_EQ(std::vector<bool>{true}, testsupport::ValidateWithSchema({output}, &errors)) << errors;
+}
+
+// Per voice of a written score, its notes in order ("r" for a rest, "+" before
+// a chord note) with their articulations after '@', '(' for a slur start and
+// ')' for a stop; and per voice the numbers of its slurs.
+struct VoiceMarkings {
+  std::map<int, std::string> notes;
+  std::map<int, std::set<std::string>> slurNumbers;
+};
+
+VoiceMarkings MarkingsOfVoices(const std::string& path) {
+  pugi::xml_document document;
+  EXPECT_TRUE(document.load_file(path.c_str()));
+  VoiceMarkings voices;
+  for (pugi::xml_node measure : document.child("score-partwise").child("part").children("measure"))
+    for (pugi::xml_node note : measure.children("note")) {
+      const int voice = note.child("voice").text().as_int();
+      std::string text = note.child("chord") ? "+" : " ";
+      text += note.child("rest") ? std::string("r")
+                                 : std::string(note.child("pitch").child_value("step")) +
+                                       note.child("pitch").child_value("octave");
+      for (pugi::xml_node notations : note.children("notations"))
+        for (pugi::xml_node child : notations.children()) {
+          if (std::strcmp(child.name(), "articulations") == 0)
+            for (pugi::xml_node articulation : child.children()) text += std::string("@") + articulation.name();
+          if (std::strcmp(child.name(), "fermata") == 0) text += "@fermata";
+          if (std::strcmp(child.name(), "technical") == 0)
+            for (pugi::xml_node technical : child.children())
+              text += std::string("@") + technical.name() + technical.child_value();
+          if (std::strcmp(child.name(), "slur") != 0) continue;
+          EXPECT_FALSE(child.attribute("placement") && voice > 1) << "a copied slur leaves its placement to the reader";
+          text += std::strcmp(child.attribute("type").value(), "start") == 0 ? "(" : ")";
+          voices.slurNumbers[voice].insert(child.attribute("number").value());
+        }
+      if (note.child("notehead")) text += std::string("@notehead-") + note.child_value("notehead");
+      voices.notes[voice] += text;
+    }
+  return voices;
+}
+
+std::string Chord(const std::vector<std::string>& pitches, int duration, const char* type,
+                  const std::string& extra = std::string()) {
+  std::string text;
+  for (std::size_t i = 0; i < pitches.size(); ++i) {
+    std::string note = testsupport::Note(pitches[i], duration, type, 1, i == 0 ? extra : std::string());
+    if (i > 0) note.insert(std::string("<note>").size(), "<chord/>");
+    text += note;
+  }
+  return text;
+}
+
+std::string WithSixDivisions(std::string score) {
+  const std::string four = "<divisions>4</divisions>";
+  return score.replace(score.find(four), four.size(), "<divisions>6</divisions>");
+}
+
+TEST(ExplodeLayersTool, EveryNewLayerKeepsTheTripletStaccatoSlurAndAccentOfItsChords) {
+  const std::string triplet = "<time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes>"
+                              "</time-modification>";
+  const std::string measure =
+      Chord({"C4", "E4", "G4"}, 2, "eighth",
+            triplet + "<notations><tuplet type=\"start\"/><slur number=\"1\" type=\"start\" placement=\"above\"/>"
+                      "<articulations><staccato/></articulations></notations>") +
+      Chord({"D4", "F4", "A4"}, 2, "eighth", triplet) +
+      Chord({"E4", "G4", "C5"}, 2, "eighth",
+            triplet + "<notations><tuplet type=\"stop\"/><slur number=\"1\" type=\"stop\"/></notations>") +
+      Chord({"F4", "A4", "C5"}, 6, "quarter", "<notations><articulations><accent/></articulations></notations>") +
+      testsupport::Note("rest", 12, "half");
+  const testsupport::TempFolder temporary;
+  const std::string input = temporary.Path() + "/triplet.musicxml";
+  const std::string output = temporary.Path() + "/exploded.musicxml";
+  std::ofstream(input) << WithSixDivisions(testsupport::ScoreWith(measure));
+  const ToolRun run = RunTool({input, "--print", "-o", output});
+  ASSERT_EQ(0, run.status) << run.errors;
+  const std::string after = run.output.substr(run.output.find("After:"));
+  EXPECT_NE(std::string::npos, after.find("layer 1: {3:2/8 G4/8@s( A4/8 C5/8)} C5/4@a r/2")) << after;
+  EXPECT_NE(std::string::npos, after.find("layer 2: {3:2/8 E4/8@s( F4/8 G4/8)} A4/4@a r/2")) << after;
+  EXPECT_NE(std::string::npos, after.find("layer 3: {3:2/8 C4/8@s( D4/8 E4/8)} F4/4@a r/2")) << after;
+
+  const VoiceMarkings voices = MarkingsOfVoices(output);
+  EXPECT_EQ((std::map<int, std::string>{{1, " G4@staccato( A4 C5) C5@accent r"},
+                                        {2, " E4@staccato( F4 G4) A4@accent r"},
+                                        {3, " C4@staccato( D4 E4) F4@accent r"}}),
+            voices.notes);
+  // Each voice numbers its slur apart from the others, start and stop alike.
+  std::set<std::string> numbers;
+  for (const auto& voice : voices.slurNumbers) {
+    EXPECT_EQ(1u, voice.second.size()) << "voice " << voice.first;
+    numbers.insert(voice.second.begin(), voice.second.end());
+  }
+  EXPECT_EQ(3u, numbers.size());
+  musicxml::MxScore score;
+  ASSERT_TRUE(musicxml::MxReader::ReadFile(output, &score));
+  for (const auto& event : score.parts[0].measures[0].events)
+    EXPECT_EQ(event.position < musicxml::MxFraction(1), event.timeModification.present) << "every voice keeps the triplet";
+  std::string errors;
+  EXPECT_EQ(std::vector<bool>{true}, testsupport::ValidateWithSchema({output}, &errors)) << errors;
+}
+
+TEST(ExplodeLayersTool, MarkingsStayOffRestsAndSlursBeforeTheSelectionAndNotesKeepTheirOwnNotations) {
+  const auto slur = [](const char* type, int number) {
+    return "<notations><slur number=\"" + std::to_string(number) + "\" type=\"" + type + "\"/></notations>";
+  };
+  const auto fingering = [](int finger, const std::string& more = std::string()) {
+    return more + "<notations><technical><fingering>" + std::to_string(finger) + "</fingering></technical></notations>";
+  };
+  // Measure 1: a slur from the first chord (before the selection) to the last, one
+  // from the second to the third. Measure 2: a single note with a staccato, then a
+  // chord whose notes have their own fingerings and notehead.
+  const std::string first = Chord({"C4", "E4"}, 4, "quarter", slur("start", 1)) +
+                            Chord({"D4", "F4"}, 4, "quarter", slur("start", 2)) +
+                            Chord({"E4", "G4"}, 4, "quarter", slur("stop", 2)) +
+                            Chord({"F4", "A4"}, 4, "quarter", slur("stop", 1));
+  const std::string second =
+      testsupport::Note("G4", 8, "half", 1, "<notations><articulations><staccato/></articulations></notations>") +
+      testsupport::Note("E4", 8, "half", 1, fingering(1)) +
+      testsupport::Note("C5", 8, "half", 1, fingering(5, "<notehead>diamond</notehead>")).insert(6, "<chord/>");
+  const testsupport::TempFolder temporary;
+  const std::string input = temporary.Path() + "/marks.musicxml";
+  const std::string output = temporary.Path() + "/exploded.musicxml";
+  std::ofstream(input) << testsupport::ScoreWith(first, second);
+  const ToolRun run = RunTool({input, "--start-offset", "1", "--print", "-o", output});
+  ASSERT_EQ(0, run.status) << run.errors;
+  const std::string after = run.output.substr(run.output.find("After:"));
+  EXPECT_NE(std::string::npos, after.find("layer 1: C4-E4/4( F4/4( G4/4) A4/4)")) << after;
+  EXPECT_NE(std::string::npos, after.find("layer 2: r/4 D4/4( E4/4) F4/4")) << after;
+  EXPECT_NE(std::string::npos, after.find("layer 1: G4/2@s C5/2")) << after;
+  EXPECT_NE(std::string::npos, after.find("layer 2: r/2 E4/2")) << after;
+  const VoiceMarkings voices = MarkingsOfVoices(output);
+  EXPECT_EQ((std::map<int, std::string>{{1, " C4(+E4 F4( G4) A4) G4@staccato C5@fingering5@notehead-diamond"},
+                                        {2, " r D4( E4) F4 r E4@fingering1"}}),
+            voices.notes);
 }
 
 TEST(ExplodeLayersTool, WritesToStandardOutputWithADash) {

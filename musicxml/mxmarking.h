@@ -1,0 +1,70 @@
+// The markings the host holds as records of an entry: articulations (with
+// fermatas, which the host keeps as articulations) and slurs between two
+// entries of one layer. What the import gave the host, and what the export
+// writes back from it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <pugixml.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "simhost/hostmeaning.h"
+
+namespace musicxml {
+
+// One marking an event writes from the host, into its first note's <notations>.
+struct MxMarking {
+  enum class Kind { kArticulation, kFermata, kSlur };
+  Kind kind = Kind::kArticulation;
+  pugi::xml_node source;    // the element read, written as it is; none for one the host made
+  std::string name;         // the element to make when there is no source ("staccato", "fermata", "slur")
+  std::string type;         // made <fermata> ("inverted") and <slur> ("start", "stop")
+  std::string placement;    // made <slur>: "above", "below" or "" (left to the reader)
+  bool dashed = false;      // made <slur>
+  std::uint16_t shape = 0;  // made <slur>: the host's shape number, for its number in the part
+  std::int32_t number = 0;  // made <slur>: its number in the part, given once the part is built
+};
+
+// Answers the host's kind of an element inside <articulations> (or of a
+// <fermata>); false when the host has no kind for it.
+bool ArticulationKindOfElement(pugi::xml_node element, simhost::ArticulationKind* kind);
+
+// Answers the element that writes a kind: its name, and for an inverted fermata its type; false for kOther.
+bool ElementOfArticulationKind(simhost::ArticulationKind kind, MxMarking* marking);
+
+// What the import gave the host, kept for the export.
+struct MxHeldMarkings {
+  struct Articulation {
+    std::int16_t definition = 0;           // the definition's item number
+    std::vector<pugi::xml_node> elements;  // the elements of that kind in the chord; the first is written
+  };
+  struct Slur {
+    std::int32_t startEntry = 0;
+    std::int32_t endEntry = 0;
+    pugi::xml_node start;  // the <slur type="start"> element
+    pugi::xml_node stop;   // the <slur type="stop"> element
+  };
+
+  std::map<std::int32_t, std::vector<Articulation>> articulations;  // by entry number, in inci order
+  std::map<std::uint16_t, Slur> slurs;                              // by shape number
+  std::set<pugi::xml_node> held;  // every element the host holds: written from the host, never copied
+};
+
+}  // namespace musicxml
+
+namespace musicxml {
+
+// Answers whether an element is among `held` (elements the host holds).
+bool IsHeld(const std::vector<pugi::xml_node>& held, pugi::xml_node element);
+
+// Copies a child of <notations> into `parent` without the elements the host
+// holds (an <articulations> keeps its other children); answers whether anything was copied.
+bool CopyUnlessHeld(pugi::xml_node child, const std::vector<pugi::xml_node>& held, pugi::xml_node parent);
+
+// Writes the markings into a <notations> element: articulations into one <articulations>, the others after it.
+void WriteMarkings(const std::vector<MxMarking>& markings, pugi::xml_node notations);
+
+}  // namespace musicxml

@@ -1,0 +1,113 @@
+// Articulations and slurs of a score as the import gives them to the host
+// (records of the entries, slurs between entries of one layer) and as the
+// export writes them back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "musicxml/mxhostexport.h"
+#include "musicxml/mxhostimport.h"
+#include "musicxml/mxreader.h"
+#include "musicxml/mxwriter.h"
+#include "simhost/scorebuilder.h"
+#include "tests/musicxml/scoretext.h"
+
+namespace {
+
+using musicxml::MxScore;
+using testsupport::Note;
+
+std::string Slur(const std::string& attributes) { return "<slur " + attributes + "/>"; }
+std::string Notations(const std::string& content) { return "<notations>" + content + "</notations>"; }
+
+int Occurrences(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+class MxMarkings : public ::testing::Test {
+ protected:
+  void Import(const std::string& first, const std::string& second) {
+    ASSERT_TRUE(musicxml::MxReader::ReadMemory(testsupport::ScoreWith(first, second), "marks.musicxml", &score));
+    ASSERT_TRUE(musicxml::MxHostImport::Import(score, 4, &document, &binding));
+  }
+  std::string WrittenBack() {
+    EXPECT_TRUE(musicxml::MxHostExport::Export(document, binding, &score));
+    std::string text;
+    EXPECT_TRUE(musicxml::MxWriter::WriteText(score, &text));
+    return text;
+  }
+
+  MxScore score;
+  simhost::Document document;
+  simhost::ScoreBuilder builder{document};
+  musicxml::MxHostBinding binding;
+};
+
+TEST_F(MxMarkings, ArticulationsOfAChordBelongToItsEntryOncePerKind) {
+  const std::string chord =
+      Note("C4", 4, "quarter", 1, Notations("<articulations><staccato/><scoop/></articulations>")) +
+      Note("E4", 4, "quarter", 1, Notations("<articulations><staccato/><accent/></articulations>")).insert(6, "<chord/>") +
+      Note("G4", 4, "quarter", 1, Notations("<fermata type=\"inverted\"/>")).insert(6, "<chord/>");
+  Import(chord + Note("rest", 4, "quarter", 1, Notations("<fermata/>")) + Note("rest", 8, "half"), "");
+  // Staccato once, the accent, the inverted fermata; the scoop has no host kind.
+  EXPECT_EQ("C4-E4-G4/4@san r/4@f r/2", builder.Describe(1, 1, 1));
+  EXPECT_TRUE(musicxml::MxHostExport::IsUnchanged(document, binding, 1, 1)) << "the binding knows the flags set";
+  // Written back unchanged: every element once, where it was.
+  const std::string text = WrittenBack();
+  EXPECT_EQ(2, Occurrences(text, "<staccato />"));
+  EXPECT_EQ(1, Occurrences(text, "<accent />"));
+  EXPECT_EQ(1, Occurrences(text, "<scoop />"));
+  EXPECT_EQ(1, Occurrences(text, "<fermata type=\"inverted\" />"));
+  EXPECT_EQ(1, Occurrences(text, "<fermata />"));
+}
+
+TEST_F(MxMarkings, SlursOfOneVoiceBecomeHostSlursOfTheTypeTheirPlacementAndLineGive) {
+  // Voice 1: slurs 1 to 5 start and stop in it, over the bar line too; slur 6
+  // ends in voice 2, slur 7 never ends, slur 8 is continued.
+  const std::string first =
+      Note("C5", 4, "quarter", 1,
+           Notations(Slur("number=\"1\" type=\"start\" placement=\"above\"") +
+                     Slur("number=\"2\" type=\"start\" placement=\"below\" line-type=\"dashed\""))) +
+      Note("D5", 4, "quarter", 1,
+           Notations(Slur("number=\"3\" type=\"start\"") + Slur("number=\"2\" type=\"stop\""))) +
+      Note("E5", 4, "quarter", 1,
+           Notations(Slur("number=\"4\" type=\"start\" orientation=\"under\"") +
+                     Slur("number=\"5\" type=\"start\" line-type=\"dotted\""))) +
+      Note("F5", 4, "quarter", 1, Notations(Slur("number=\"4\" type=\"stop\"") + Slur("number=\"6\" type=\"start\""))) +
+      "<backup><duration>16</duration></backup>" +
+      Note("G4", 16, "whole", 2, Notations(Slur("number=\"6\" type=\"stop\"")));
+  const std::string second =
+      Note("C5", 4, "quarter", 1,
+           Notations(Slur("number=\"1\" type=\"stop\"") + Slur("number=\"3\" type=\"stop\"") +
+                     Slur("number=\"5\" type=\"stop\"") + Slur("number=\"7\" type=\"start\""))) +
+      Note("D5", 4, "quarter", 1, Notations(Slur("number=\"8\" type=\"start\""))) +
+      Note("E5", 4, "quarter", 1, Notations(Slur("number=\"8\" type=\"continue\""))) +
+      Note("F5", 4, "quarter", 1, Notations(Slur("number=\"8\" type=\"stop\""))) +
+      "<backup><duration>16</duration></backup>" + Note("G4", 16, "whole", 2);
+  Import(first, second);
+  EXPECT_EQ("C5/4(( D5/4)( E5/4(( F5/4)", builder.Describe(1, 1, 1));
+  EXPECT_EQ("C5/4))) D5/4 E5/4 F5/4", builder.Describe(1, 2, 1));
+  EXPECT_EQ("G4/1", builder.Describe(1, 1, 2));
+  std::vector<std::string> shapes;
+  for (const simhost::EntryShape& shape : document.EntryShapes()) {
+    simhost::EntryPlace start, end;
+    ASSERT_TRUE(document.FindEntry(shape.startEntry, &start));
+    ASSERT_TRUE(document.FindEntry(shape.endEntry, &end));
+    shapes.push_back(std::to_string(start.layer.measure) + "." + std::to_string(start.index) + "-" +
+                     std::to_string(end.layer.measure) + "." + std::to_string(end.index) + ":" +
+                     std::to_string(shape.type));
+  }
+  std::sort(shapes.begin(), shapes.end());
+  EXPECT_EQ((std::vector<std::string>{"1.0-1.1:8", "1.0-2.0:1", "1.1-2.0:15", "1.2-1.3:0", "1.2-2.0:16"}), shapes);
+  // Written back unchanged: the slurs the host holds and those it does not, each once.
+  const std::string text = WrittenBack();
+  EXPECT_EQ(8, Occurrences(text, "type=\"start\""));
+  EXPECT_EQ(7, Occurrences(text, "type=\"stop\""));
+  EXPECT_EQ(1, Occurrences(text, "type=\"continue\""));
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+// Tells, from the substitute host's document before and after a run of the
+// command, what the command did to each staff of the selection and, for a
+// staff it left alone, why. It watches from the host's side only: it reads
+// the document and the host's answers, never the plug-in.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "simhost/host.h"
+#include "simhost/snapshot.h"
+#include "tonaropdk/eregion.h"
+#include "tools/explodereport.h"
+
+namespace tools {
+
+class ExplodeObserver {
+ public:
+  // Takes the picture of every staff of the selection before the command runs.
+  void Before(const simhost::Host& host, const EREGION& selection);
+
+  // Answers, per staff of the selection in slot order, what the command did
+  // (compared with the picture Before took) or why it left the staff alone.
+  // The staff fields the document does not know (part, names) stay empty.
+  std::vector<StaffReport> After(const simhost::Host& host) const;
+
+ private:
+  struct Picture {
+    StaffReport expected;             // what the command should do, judged before the run
+    simhost::StaffSnapshot snapshot;  // the staff's bytes before the run
+  };
+
+  StaffReport Judge(const simhost::Host& host, std::int16_t staff) const;
+  void DescribeExplosion(const simhost::Document& document, StaffReport* report) const;
+  bool EntryWithinSelection(std::int16_t measure, const EXENTRY& entry) const;
+
+  EREGION _selection{};
+  std::int16_t _layerCount = 0;
+  std::vector<Picture> _pictures;
+};
+
+}  // namespace tools

@@ -1,0 +1,200 @@
+#include "tools/fileexplode.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+
+#include "musicxml/mxhostexport.h"
+#include "musicxml/mxhostimport.h"
+#include "musicxml/mxreader.h"
+#include "musicxml/mxwriter.h"
+#include "simhost/host.h"
+#include "tools/demoscore.h"
+#include "tools/explodeobserver.h"
+#include "tools/layerprint.h"
+#include "tools/pluginrunner.h"
+
+namespace tools {
+namespace {
+
+// A private settings folder that exists for the run, with the options the command line turned on.
+class SettingsFolder {
+ public:
+  ~SettingsFolder() {
+    if (_path.empty()) return;
+    std::remove((_path + "/zkpluginoptions.txt").c_str());
+    rmdir(_path.c_str());
+  }
+  std::string Make(bool duplicateUnisons, bool centerRests) {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/explode-layers-XXXXXX";
+    if (mkdtemp(&pattern[0]) == nullptr) return std::string();
+    _path = pattern;
+    std::ofstream options(_path + "/zkpluginoptions.txt");
+    options << "ZKEXPLODLAYERS_DUPLICATE_UNISONS=" << (duplicateUnisons ? 1 : 0) << "\n"
+            << "ZKEXPLODELAYERS_CENTER_RESTS=" << (centerRests ? 1 : 0) << "\n";
+    return options ? _path : std::string();
+  }
+
+ private:
+  std::string _path;
+};
+
+// Builds the selection of the options over the document; "" or what is wrong.
+std::string Selection(const ToolOptions& options, const simhost::Document& document, EREGION* region) {
+  const std::int32_t staves = document.StaffCount();
+  const std::int32_t measures = document.MeasureCount();
+  Range staffRange = options.staves.IsAll() ? Range{1, staves} : options.staves;
+  Range measureRange = options.measures.IsAll() ? Range{1, measures} : options.measures;
+  if (staffRange.last > staves)
+    return "--staves " + std::to_string(staffRange.first) + "-" + std::to_string(staffRange.last) + ": the score has " +
+           std::to_string(staves) + " staves";
+  if (measureRange.last > measures)
+    return "--measures " + std::to_string(measureRange.first) + "-" + std::to_string(measureRange.last) +
+           ": the score has " + std::to_string(measures) + " measures";
+  std::int32_t start = 0;
+  std::int32_t end = kEndOfMeasure;
+  if (options.hasStartOffset) start = std::int32_t(std::lround(options.startOffset * simhost::kQuarterNote));
+  if (options.hasEndOffset) end = std::int32_t(std::lround(options.endOffset * simhost::kQuarterNote));
+  const std::int32_t firstLength = document.MeasureDuration(document.SlotToStaff(1), std::int16_t(measureRange.first));
+  const std::int32_t lastLength = document.MeasureDuration(document.SlotToStaff(1), std::int16_t(measureRange.last));
+  if (start >= firstLength)
+    return "--start-offset lies beyond the end of measure " + std::to_string(measureRange.first);
+  if (options.hasEndOffset && end > lastLength)
+    return "--end-offset lies beyond the end of measure " + std::to_string(measureRange.last);
+  if (measureRange.first == measureRange.last && end < start) return "--end-offset lies before --start-offset";
+  *region =
+      simhost::Document::MakeRegion(std::int16_t(staffRange.first), std::int16_t(staffRange.last),
+                                    std::int16_t(measureRange.first), std::int16_t(measureRange.last), start, end);
+  return std::string();
+}
+
+int Failed(FileReport* report, int status, const std::string& message) {
+  report->done = false;
+  report->usageError = status == kUsage;
+  report->error = message;
+  report->staves.clear();
+  return status;
+}
+
+// Answers the part's name from the score's part list on one line (a name
+// may be written over several), or "" when it has none.
+std::string PartName(const musicxml::MxScore& score, const std::string& id) {
+  for (pugi::xml_node part : score.Root().child("part-list").children("score-part")) {
+    if (id != part.attribute("id").value()) continue;
+    std::string name;
+    for (const char* c = part.child_value("part-name"); *c != 0; ++c) {
+      const bool space = std::isspace(static_cast<unsigned char>(*c)) != 0;
+      if (!space)
+        name += *c;
+      else if (!name.empty() && name.back() != ' ')
+        name += ' ';
+    }
+    if (!name.empty() && name.back() == ' ') name.pop_back();
+    return name;
+  }
+  return std::string();
+}
+
+}  // namespace
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat first;
+  struct stat second;
+  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+void NameStaves(const musicxml::MxScore& score, const musicxml::MxHostBinding& binding,
+                std::vector<StaffReport>* staves) {
+  for (StaffReport& staff : *staves) {
+    if (staff.staff <= 0 || std::size_t(staff.staff) > binding.staves.size()) continue;
+    const musicxml::MxHostBinding::Staff& place = binding.staves[std::size_t(staff.staff - 1)];
+    const musicxml::MxPart& part = score.parts[std::size_t(place.part)];
+    staff.part = part.id;
+    staff.partName = PartName(score, part.id);
+    staff.staffInPart = place.staff;
+    staff.partStaves = part.staves;
+  }
+}
+
+int ExplodeFile(const ToolOptions& options, const std::string& input, const std::string& output, FileReport* report) {
+  *report = FileReport();
+  report->input = input;
+  report->output = output;
+  musicxml::MxScore score;
+  const musicxml::MxResult read = input.empty() ? musicxml::MxReader::ReadMemory(DemoScore(), "demo.musicxml", &score)
+                                                : musicxml::MxReader::ReadFile(input, &score);
+  if (!read) return Failed(report, kFailure, read.Message());
+  if (!input.empty() && !output.empty() && output != "-" && SameFile(input, output))
+    return Failed(report, kUsage, "the output " + output + " is the input; the input is never overwritten");
+  if (!output.empty() && output != "-") {
+    const std::size_t slash = output.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : output.substr(0, slash + 1);
+    struct stat info;
+    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+      return Failed(report, kFailure, output + ": cannot write the output: the folder " + folder + " does not exist");
+  }
+
+  simhost::Host host;
+  SettingsFolder privateSettings;
+  host.settings.settingsFolder = options.settingsDir;
+  if (options.settingsDir.empty()) {
+    host.settings.settingsFolder = privateSettings.Make(options.duplicateUnisons, options.centerRests);
+    if (host.settings.settingsFolder.empty())
+      return Failed(report, kFailure, "cannot make a settings folder for the run");
+  }
+  musicxml::MxHostBinding binding;
+  const std::int16_t layers = std::int16_t(host.settings.maxLayersAnswer);
+  const musicxml::MxResult imported = musicxml::MxHostImport::Import(score, layers, &host.document, &binding);
+  if (!imported) return Failed(report, kFailure, imported.Message());
+
+  EREGION selection{};
+  const std::string problem = Selection(options, host.document, &selection);
+  if (!problem.empty()) return Failed(report, kUsage, problem);
+  host.document.SetSelection(selection);
+  if (options.print) std::cout << "Before:\n" << DescribeLayers(host.document, score, binding, selection);
+
+  ExplodeObserver observer;
+  observer.Before(host, selection);
+  PluginRunner plugin;
+  const std::string path = options.plugin.empty() ? PluginRunner::DefaultPath() : options.plugin;
+  std::string failure = plugin.Load(path);
+  if (failure.empty()) failure = plugin.Run(&selection);
+  if (!failure.empty()) return Failed(report, kFailure, failure);
+  if (host.OutstandingFrames() != 0)
+    return Failed(report, kFailure,
+                  "the plug-in left " + std::to_string(host.OutstandingFrames()) + " entry frames loaded");
+  std::vector<StaffReport> staves = observer.After(host);
+  NameStaves(score, binding, &staves);
+  if (options.print) std::cout << "After:\n" << DescribeLayers(host.document, score, binding, selection);
+
+  const musicxml::MxResult exported = musicxml::MxHostExport::Export(host.document, binding, &score);
+  if (!exported) return Failed(report, kFailure, exported.Message());
+  if (output == "-") {
+    std::string text;
+    const musicxml::MxResult written = musicxml::MxWriter::WriteText(score, &text);
+    if (!written) return Failed(report, kFailure, written.Message());
+    std::cout << text;
+  } else if (!output.empty()) {
+    const musicxml::MxResult written = musicxml::MxWriter::WriteFile(score, output);
+    if (!written) return Failed(report, kFailure, written.Message());
+  } else {
+    // Nothing is written, but a score that could not be written fails as it would in a real run.
+    std::string text;
+    const musicxml::MxResult serialised = musicxml::MxWriter::WriteText(score, &text);
+    if (!serialised) return Failed(report, kFailure, serialised.Message());
+  }
+  report->done = true;
+  report->staves = std::move(staves);
+  return kSuccess;
+}
+
+}  // namespace tools

@@ -1,0 +1,36 @@
+// One file through the tool: read the MusicXML score into the substitute
+// host, run the plug-in on the selection the options give, tell what it did
+// to each staff, and write the result atomically.
+#pragma once
+
+#include <string>
+
+#include "musicxml/mxhostbinding.h"
+#include "musicxml/mxscore.h"
+#include "tools/explodereport.h"
+#include "tools/tooloptions.h"
+
+namespace tools {
+
+// The exit statuses of the tool.
+constexpr int kSuccess = 0;
+constexpr int kFailure = 1;
+constexpr int kUsage = 2;
+
+// Explodes `input` ("" for the built-in demo score) and writes the result to
+// `output` ("-": standard output; "": nowhere, as with --dry-run); answers
+// kSuccess, kFailure (the input cannot be read or processed, the output cannot
+// be written) or kUsage (the options do not fit the score, or the output is
+// the input). `report` receives the file's report; on failure its error names
+// the file (and the line where there is one) and nothing has been written.
+int ExplodeFile(const ToolOptions& options, const std::string& input, const std::string& output, FileReport* report);
+
+// Fills in, from the score and the import's binding, the part and staff
+// names of staff reports the observer made.
+void NameStaves(const musicxml::MxScore& score, const musicxml::MxHostBinding& binding,
+                std::vector<StaffReport>* staves);
+
+// Answers whether two paths name the same existing file.
+bool SameFile(const std::string& a, const std::string& b);
+
+}  // namespace tools

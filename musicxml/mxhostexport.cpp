@@ -5,6 +5,7 @@
 #include <set>
 
 #include "musicxml/mxcanonical.h"
+#include "musicxml/mxhoststaves.h"
 #include "musicxml/mxmarkingexport.h"
 #include "musicxml/mxharmony.h"
 #include "musicxml/mxnotewriter.h"
@@ -276,7 +277,6 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
       const MxMeasure original = part.measures[m];
       MxMeasure& measure = part.measures[m];
       const std::int16_t number = std::int16_t(m + 1);
-      const std::uint16_t key = document.GetKey(number);
       measure.events.clear();
       measure.tuplets.clear();
       // Each original event's new index, for the staves that kept their shape.
@@ -303,7 +303,8 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
             ownLayer = layer == 0;
           }
           std::vector<std::int32_t> added;
-          LayerExport(document, original, s, layer, key, &claimed).Append(entries, origins, ownLayer, &measure, &added);
+          LayerExport(document, original, s, layer, MxHostStaves::KeyAt(document, staff, number), &claimed)
+              .Append(entries, origins, ownLayer, &measure, &added);
           for (std::size_t i = 0; i < added.size(); ++i)
             markings.Fill(entries[i], i < origins.size() ? &original.events[std::size_t(origins[i])] : nullptr,
                           ownLayer, &measure.events[std::size_t(added[i])]);
@@ -362,6 +363,7 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
   }
   MxMarkingExport::NumberSlurs(score);
   MxHarmonies::Export(document, binding, score);
+  MxHostStaves::Export(document, binding, score);
   return MxResult();
 }
 

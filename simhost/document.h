@@ -160,6 +160,9 @@ class Document {
   // them and its independent cell detail carries one; false otherwise.
   bool StaffKeyAt(std::int16_t staff, std::int16_t measure, std::uint16_t* key) const;
   bool StaffTimeAt(std::int16_t staff, std::int16_t measure, TimeSignature* time) const;
+  // Answers the key in effect on a staff in a measure: its own, else the
+  // measure's. Notes on the staff are held relative to it.
+  std::uint16_t KeyAt(std::int16_t staff, std::int16_t measure) const;
   // Answers the current staff specification of a place: the staff record with
   // the clef in effect at that position (hostmeaning.h); empty for an unknown staff.
   RecordBytes StaffSpecAt(std::int16_t staff, std::int16_t measure, std::int32_t position) const;

@@ -262,7 +262,7 @@ bool ScoreBuilder::Layer(std::int16_t staff, std::int16_t measure, std::int16_t 
     _error = "no such staff, measure or layer";
     return false;
   }
-  const std::uint16_t key = _document.GetKey(measure);
+  const std::uint16_t key = _document.KeyAt(staff, measure);
   std::vector<ParsedEntry> entries;
   std::vector<PendingTuplet> tuplets, open;
   std::int32_t lastDuration = kQuarterNote;
@@ -332,7 +332,7 @@ bool ScoreBuilder::Layer(std::int16_t staff, std::int16_t measure, std::int16_t 
 std::string ScoreBuilder::Describe(std::int16_t staff, std::int16_t measure, std::int16_t userLayer) const {
   const std::vector<EXENTRY>& entries = Entries(staff, measure, userLayer);
   const std::vector<TupletInfo> tuplets = _document.TupletItems(entries);
-  const std::uint16_t key = _document.GetKey(measure);
+  const std::uint16_t key = _document.KeyAt(staff, measure);
   const std::vector<EntryShape> shapes = entries.empty() ? std::vector<EntryShape>() : _document.EntryShapes();
   std::string text;
   for (std::size_t i = 0; i < entries.size(); ++i) {

@@ -27,8 +27,9 @@
 // | {3:2  {3:2/8     | opens a tuplet: 3 in the time of 2 units of the value given,   |
 // |                  | or of the next entry's value; '}' after an entry closes it     |
 //
-// Notes are spelled in the key of the measure (see pitch.h): displacement from
-// the key's tonic, raise/lower relative to the signature. Entries get measure
+// Notes are spelled in the key of the staff in the measure (its own key when
+// it has one, else the measure's; see pitch.h): displacement from the key's
+// tonic, raise/lower relative to the signature. Entries get measure
 // positions from the durations (tuplets scaled, grace notes taking no time),
 // note IDs 1, 2, ... in chord order, the clef of the cell, and entry numbers.
 // Rests are stored without note records.

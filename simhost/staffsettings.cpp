@@ -6,24 +6,9 @@
 #include <cstring>
 
 #include "simhost/document.h"
+#include "simhost/recordbytes.h"
 
 namespace simhost {
-namespace {
-
-template <class T>
-T ReadAt(const RecordBytes& bytes, int offset) {
-  T value{};
-  if (bytes.size() >= std::size_t(offset) + sizeof(T)) std::memcpy(&value, bytes.data() + offset, sizeof(T));
-  return value;
-}
-
-template <class T>
-void WriteAt(RecordBytes& bytes, int offset, T value) {
-  if (bytes.size() < std::size_t(offset) + sizeof(T)) bytes.resize(std::size_t(offset) + sizeof(T));
-  std::memcpy(bytes.data() + offset, &value, sizeof(T));
-}
-
-}  // namespace
 
 // ---- Mid-measure clef changes ----------------------------------------------
 
@@ -134,6 +119,11 @@ bool Document::StaffTimeAt(std::int16_t staff, std::int16_t measure, TimeSignatu
   time->beats = ReadAt<std::int16_t>(*detail, kIndependentBeatsOffset);
   time->beatDuration = ReadAt<std::int16_t>(*detail, kIndependentDurationOffset);
   return true;
+}
+
+std::uint16_t Document::KeyAt(std::int16_t staff, std::int16_t measure) const {
+  std::uint16_t key = 0;
+  return StaffKeyAt(staff, measure, &key) ? key : GetKey(measure);
 }
 
 // ---- Current staff specifications and staff lists ---------------------------

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "musicxml/mxcanonical.h"
+#include "musicxml/mxhostrests.h"
 #include "musicxml/mxnotewriter.h"
 #include "musicxml/mxpartlayout.h"
 #include "simhost/pitch.h"
@@ -46,8 +47,8 @@ void CollectMarkings(pugi::xml_node note, std::vector<pugi::xml_node>* markings)
 class LayerExport {
  public:
   LayerExport(const simhost::Document& document, const MxMeasure& original, std::int32_t staff, std::int16_t layer,
-              std::uint16_t key)
-      : _document(document), _original(original), _staff(staff), _layer(layer), _key(key) {}
+              std::uint16_t key, const simhost::LayerPlace& place)
+      : _document(document), _original(original), _staff(staff), _layer(layer), _key(key), _place(place) {}
 
   // Appends the layer's events (and tuplets) to `measure`, taking what the
   // host does not hold from `origins` (the original events behind each entry, or empty).
@@ -64,6 +65,7 @@ class LayerExport {
   std::int32_t _staff;
   std::int16_t _layer;
   std::uint16_t _key;
+  simhost::LayerPlace _place;  // the host's staff, measure and layer
 };
 
 MxEvent LayerExport::EventOf(const EXENTRY& entry, const std::vector<TupletInfo>& items, std::size_t index,
@@ -134,10 +136,9 @@ void LayerExport::FillNotes(const EXENTRY& entry, const MxEvent* origin, bool ow
   if (event->rest) {
     MxNote rest;
     rest.displayStaff = _staff;
-    if (entry.noteCount > 0 && entry.notes[0].noteID == kMovableRestNoteID) {
-      const simhost::Pitch pitch = simhost::PitchFromNote(entry.notes[0], _key);
+    if (MxHostRests::IsMovableRest(entry)) {
       rest.hasPitch = true;
-      rest.pitch = MxPitch{pitch.step, 0, pitch.octave};
+      rest.pitch = MxHostRests::DisplayOf(_document, _place.staff, _place.measure, entry);
     }
     if (lead != nullptr) {
       rest.source = lead->source;
@@ -267,7 +268,7 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
             ownLayer = layer == 0;
           }
           std::vector<std::int32_t> added;
-          LayerExport(document, original, s, layer, key).Append(entries, origins, ownLayer, &measure, &added);
+          LayerExport(document, original, s, layer, key, place).Append(entries, origins, ownLayer, &measure, &added);
           if (changed[std::size_t(s - 1)]) {
             changedStreams[std::size_t(s - 1)].insert(changedStreams[std::size_t(s - 1)].end(), added.begin(),
                                                       added.end());

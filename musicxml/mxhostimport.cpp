@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "musicxml/mxhostclefs.h"
+#include "musicxml/mxhostrests.h"
 #include "musicxml/mxpartlayout.h"
 #include "simhost/pitch.h"
 
@@ -180,6 +181,9 @@ MxResult MxHostImport::Import(const MxScore& score, std::int16_t layers, simhost
             const MxEvent& event = measure.events[std::size_t(streams[layer][i])];
             result = EntryOf(score, event, key, MxHostClefs::IndexOf(event.clef, document), &entries[i]);
             if (!result) return result;
+            // A placed rest keeps its display position under the clef, key and transposition in effect.
+            if (event.rest && event.notes.front().hasPitch)
+              MxHostRests::PlaceAt(*document, staff, number, event.notes.front().pitch, &entries[i]);
           }
           if (!document->SetEntries(place, entries))
             return MxResult::Fail(MxStatus::kHostError, "the host refused the entries of a layer", score.fileName);

@@ -34,6 +34,8 @@ struct HostSettings {
   std::int16_t currentDocument = 1;         // HK_GetCurrentZorvanDocument
   std::string settingsFolder;               // HK_GetTonaroPath
   std::string partName = "Score";           // HK_GetPartName
+  std::int32_t horizontalScale = 10000;     // HK_GetMeasureMetrics: 10000 is full size
+  std::int32_t verticalScale = 10000;       // HK_GetMeasureMetrics
 };
 
 class Host {
@@ -100,6 +102,8 @@ class Host {
   // Results the session services answer, for tests of the binding.
   std::int32_t editAnswer = 1;
   std::int32_t dialogAnswer = 1;
+  // The update argument of the last metrics query (-1 before any).
+  std::int32_t lastMetricsUpdate = -1;
 
   // Answers the address of a service, or null if unknown or withheld.
   platform::ProcAddress Resolve(const char* name) const;
@@ -126,5 +130,6 @@ void AppendSessionServices(std::vector<ServiceEntry>& services);
 void AppendScoreServices(std::vector<ServiceEntry>& services);
 void AppendFrameServices(std::vector<ServiceEntry>& services);
 void AppendRecordServices(std::vector<ServiceEntry>& services);
+void AppendEngravingServices(std::vector<ServiceEntry>& services);
 
 }  // namespace simhost

@@ -45,9 +45,14 @@ std::int32_t StemLengthOf(std::int32_t duration) { return RowOf(duration).stemLe
 
 std::int16_t NoteheadWidthOf(std::int32_t duration) { return RowOf(duration).headWidth; }
 
-std::int32_t StaffPositionOf(const Document& document, std::int16_t, std::int16_t measure, const EXENTRY& entry,
+std::int32_t StaffPositionOf(const Document& document, std::int16_t staff, std::int16_t measure, const EXENTRY& entry,
                              const EXNOTE& note) {
-  return note.displacement + ClefOffsetOf(document, entry.clefIndex) + KeyTonicSteps(document.GetKey(measure));
+  std::uint16_t key = document.GetKey(measure);
+  document.StaffKeyAt(staff, measure, &key);
+  std::int16_t interval = 0;
+  std::int16_t alteration = 0;
+  document.GetTransposition(staff, &interval, &alteration);
+  return note.displacement + ClefOffsetOf(document, entry.clefIndex) + interval + KeyTonicSteps(key);
 }
 
 std::int32_t MidiKeyOf(const EXNOTE& note, std::uint16_t key) {

@@ -12,7 +12,8 @@
 // Rules of the model:
 // - A note's staff position is its displacement plus the clef offset of the
 //   entry's clef definition, plus the transposition interval of the staff,
-//   plus the diatonic steps from C up to the key's tonic.
+//   plus the diatonic steps from C up to the tonic of the key in effect (the
+//   staff's own key of the measure where it has one, else the measure's).
 // - The stem points up when the chord's highest and lowest staff positions lie
 //   on average below the middle line (-4); on or above it, down.
 // - The stem starts at the notehead farthest from its end and reaches past the
@@ -48,15 +49,6 @@ constexpr int kItemWidth = 8;         // 16-bit signed: head width
 constexpr int kItemNoteID = 10;       // 16-bit signed: the note's ID
 constexpr std::uint32_t kStemUpBit = 0x1;
 }  // namespace entrymetrics
-
-// Layout of the measure-metrics record (80 bytes): two 32-bit scaling values,
-// 10000 meaning full size, that turn the entry metrics into page units.
-namespace measuremetrics {
-constexpr std::int32_t kSize = 80;
-constexpr int kHorizontalScale = 0x0E;
-constexpr int kVerticalScale = 0x12;
-constexpr std::int32_t kFullSize = 10000;
-}  // namespace measuremetrics
 
 constexpr std::int32_t kUnitsPerStaffPosition = 12;
 constexpr std::int32_t kEntryLeftMargin = 24;

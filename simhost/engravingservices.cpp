@@ -1,6 +1,7 @@
 // The services that answer from the engraving model (engravingmodel.h): the
-// MIDI key of a note record, and the metrics of an entry and of a measure.
-// Records are read and filled through the addresses the library passes.
+// MIDI key of a note record and the metrics of an entry (the measure metrics
+// that scale them are a score service). Records are read and filled through
+// the addresses the library passes.
 #include <cstring>
 
 #include "simhost/engravingmodel.h"
@@ -12,7 +13,6 @@ namespace {
 
 constexpr const char* kNoteToMidi = "HK_NoteToMidi";
 constexpr const char* kEntryMetrics = "HK_GetEntryMetrics";
-constexpr const char* kMeasureMetrics = "HK_GetMeasureMetrics";
 
 Host& CurrentHost() { return *Host::Current(); }
 
@@ -55,26 +55,12 @@ std::int32_t TONARO_CALL GetEntryMetrics(std::int32_t staff, std::int32_t measur
   return 1;
 }
 
-// Fills the scaling values of a measure of a staff; 0 for an unknown staff or measure.
-std::int32_t TONARO_CALL GetMeasureMetrics(std::int32_t staff, std::int32_t measure, void* record,
-                                           std::int32_t update, std::uint32_t version) {
-  if (!EnterService(kMeasureMetrics, version) || record == nullptr) return 0;
-  Host& host = CurrentHost();
-  host.lastMetricsUpdate = std::int16_t(update);
-  if (!host.document.HasStaff(std::int16_t(staff)) || measure < 1 || measure > host.document.MeasureCount())
-    return 0;
-  Put(record, measuremetrics::kHorizontalScale, host.settings.horizontalScale);
-  Put(record, measuremetrics::kVerticalScale, host.settings.verticalScale);
-  return 1;
-}
-
 }  // namespace
 
 void AppendEngravingServices(std::vector<ServiceEntry>& services) {
   services.insert(services.end(), {
                                       MakeService(kNoteToMidi, &NoteToMidi),
                                       MakeService(kEntryMetrics, &GetEntryMetrics),
-                                      MakeService(kMeasureMetrics, &GetMeasureMetrics),
                                   });
 }
 

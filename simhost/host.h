@@ -34,8 +34,8 @@ struct HostSettings {
   std::int16_t currentDocument = 1;         // HK_GetCurrentZorvanDocument
   std::string settingsFolder;               // HK_GetTonaroPath
   std::string partName = "Score";           // HK_GetPartName
-  std::int32_t horizontalScale = 10000;     // HK_GetMeasureMetrics: 10000 is full size
-  std::int32_t verticalScale = 10000;       // HK_GetMeasureMetrics
+  std::int32_t horizontalScale = kFullScale;  // HK_GetMeasureMetrics (hostmeaning.h)
+  std::int32_t verticalScale = kFullScale;    // HK_GetMeasureMetrics
 };
 
 class Host {

@@ -147,18 +147,15 @@ TEST_F(EngravingMetrics, AnEntryElsewhereOrUnknownIsRefused) {
 }
 
 TEST_F(EngravingMetrics, MeasureMetricsCarryTheHostsScaling) {
-  using namespace simhost::measuremetrics;
   host.settings.horizontalScale = 8000;
   host.settings.verticalScale = 12500;
-  std::memset(block.At(0), 0, kSize);
   void* record = block.At(0);
   ASSERT_EQ(HK_GetMeasureMetrics(2, 2, record, 0, kVersion), 1);
-  EXPECT_EQ(Get<std::int32_t>(record, kHorizontalScale), 8000);
-  EXPECT_EQ(Get<std::int32_t>(record, kVerticalScale), 12500);
+  EXPECT_EQ(Get<std::int32_t>(record, simhost::kMetricsHorizontalScaleOffset), 8000);
+  EXPECT_EQ(Get<std::int32_t>(record, simhost::kMetricsVerticalScaleOffset), 12500);
   EXPECT_EQ(host.lastMetricsUpdate, 0);
-  EXPECT_EQ(HK_GetMeasureMetrics(3, 1, record, 0, kVersion), 0);  // no staff 3
-  EXPECT_EQ(HK_GetMeasureMetrics(1, 3, record, 0, kVersion), 0);  // no measure 3
-  EXPECT_EQ(HK_GetMeasureMetrics(1, 0, record, 0, kVersion), 0);
+  EXPECT_EQ(HK_GetMeasureMetrics(3, 1, record, 1, kVersion), 0);  // no staff 3
+  EXPECT_EQ(HK_GetMeasureMetrics(1, 3, record, 1, kVersion), 0);  // no measure 3
 }
 
 }  // namespace

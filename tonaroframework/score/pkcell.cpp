@@ -21,21 +21,21 @@ PKCell::PKCell(std::int32_t measure, std::int32_t staff) : _measure(measure), _s
 
 PKCell::~PKCell() = default;
 
-std::uint16_t PKCell::_StaffSignatureFlags() {
+bool PKCell::_LoadIndependentDetail(std::uint16_t staffFlag, PKIndependentCellDetail* detail) {
+  // The staff's settings at the start of the cell; a spec that does not load reads as no flags.
   PKCurrentStaffSpec spec;
   spec.Load(this, 0);
-  return spec.GetSignatureFlags();
+  if ((spec.GetSignatureFlags() & staffFlag) == 0) return false;
+  detail->SetCell(this);
+  return detail->LoadFirst();
 }
 
 PKKeySignature* PKCell::GetKeySignature() {
   if (_key == nullptr) _key = std::make_unique<PKKeySignature>();
-  if ((_StaffSignatureFlags() & PKStaff::kIndependentKeys) != 0) {
-    PKIndependentCellDetail detail;
-    detail.SetCell(this);
-    if (detail.LoadFirst() && detail.HasKey()) {
-      _key->SetKeyValue(detail.GetKeyValue());
-      return _key.get();
-    }
+  PKIndependentCellDetail detail;
+  if (_LoadIndependentDetail(PKStaff::kIndependentKeys, &detail) && detail.HasKey()) {
+    _key->SetKeyValue(detail.GetKeyValue());
+    return _key.get();
   }
   PKMeasure measure;
   if (measure.Load(std::uint16_t(_measure))) _key->SetKeyValue(measure.GetKeySignature()->GetKeyValue());
@@ -44,16 +44,13 @@ PKKeySignature* PKCell::GetKeySignature() {
 
 PKTimeSignature* PKCell::GetTimeSignature() {
   if (_time == nullptr) _time = std::make_unique<PKTimeSignature>();
-  if ((_StaffSignatureFlags() & PKStaff::kIndependentTimes) != 0) {
-    PKIndependentCellDetail detail;
-    detail.SetCell(this);
-    if (detail.LoadFirst() && detail.HasTime()) {
-      _time->SetBeats(detail.GetBeats());
-      _time->SetBeatDuration(detail.GetBeatDuration());
-      _time->SetCompositeBeats(detail.GetCompositeBeats());
-      _time->SetCompositeBeatDuration(detail.GetCompositeBeatDuration());
-      return _time.get();
-    }
+  PKIndependentCellDetail detail;
+  if (_LoadIndependentDetail(PKStaff::kIndependentTimes, &detail) && detail.HasTime()) {
+    _time->SetBeats(detail.GetBeats());
+    _time->SetBeatDuration(detail.GetBeatDuration());
+    _time->SetCompositeBeats(detail.GetCompositeBeats());
+    _time->SetCompositeBeatDuration(detail.GetCompositeBeatDuration());
+    return _time.get();
   }
   PKMeasure measure;
   if (measure.Load(std::uint16_t(_measure))) {
@@ -67,10 +64,8 @@ PKTimeSignature* PKCell::GetTimeSignature() {
 }
 
 bool PKCell::HasIndependentTimeSig() {
-  if ((_StaffSignatureFlags() & PKStaff::kIndependentTimes) == 0) return false;
   PKIndependentCellDetail detail;
-  detail.SetCell(this);
-  return detail.LoadFirst();
+  return _LoadIndependentDetail(PKStaff::kIndependentTimes, &detail);
 }
 
 bool PKCell::Save() {

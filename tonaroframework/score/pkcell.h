@@ -10,6 +10,7 @@
 #include "tonaroframework/foundation/pkbase.h"
 #include "tonaroframework/foundation/pkcollection.h"
 
+class PKIndependentCellDetail;
 class PKIteratorHandler;
 class PKKeySignature;
 class PKMusicRegion;
@@ -58,8 +59,9 @@ class PKCell : public __PKBase {
   PKTimeSignature* GetTimeSignatureObject() const { return _time.get(); }
 
  private:
-  // Answers the signature flags of the staff at the start of the cell (0 when none load).
-  std::uint16_t _StaffSignatureFlags();
+  // Loads the cell's independent cell detail when the staff, at the start of
+  // the cell, allows independent signatures of the kind `staffFlag` names.
+  bool _LoadIndependentDetail(std::uint16_t staffFlag, PKIndependentCellDetail* detail);
 
   std::int32_t _measure;
   std::int32_t _staff;

@@ -16,8 +16,9 @@
 //   staff's own key of the measure where it has one, else the measure's).
 // - The stem points up when the chord's highest and lowest staff positions lie
 //   on average below the middle line (-4); on or above it, down.
-// - The stem starts at the notehead farthest from its end and reaches past the
-//   other end by the stem length of the entry's value (StemLengthOf).
+// - A stem up runs from the lowest notehead up past the highest by the stem
+//   length of the entry's value (StemLengthOf); a stem down from the highest
+//   down past the lowest.
 // - Noteheads take the width of the entry's value (NoteheadWidthOf). Heads on
 //   the right of the stem stand at the entry's reference position, heads on
 //   the left one head width before it. A head stands on the side away from

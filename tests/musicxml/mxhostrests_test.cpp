@@ -22,6 +22,7 @@ struct StaffCase {
   const char* key;   // <fifths>
   const char* middleLine;
   const char* aboveStaff;
+  const char* transpose = "";  // a <transpose> element, or nothing
 };
 
 // One part per case; each measure: a rest on the middle line, one four steps
@@ -41,7 +42,7 @@ std::string Score(const std::vector<StaffCase>& staves) {
     list += "<score-part id=\"" + id + "\"><part-name>" + id + "</part-name></score-part>";
     parts += "<part id=\"" + id + "\"><measure number=\"1\"><attributes><divisions>1</divisions><key><fifths>" +
              staves[i].key + "</fifths></key><time><beats>3</beats><beat-type>4</beat-type></time><clef>" +
-             staves[i].clef + "</clef></attributes>" + rest(staves[i].middleLine) + rest(staves[i].aboveStaff) +
+             staves[i].clef + "</clef>" + staves[i].transpose + "</attributes>" + rest(staves[i].middleLine) + rest(staves[i].aboveStaff) +
              rest("") + "</measure></part>";
   }
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<score-partwise version=\"4.0\"><part-list>" + list +
@@ -58,6 +59,8 @@ TEST(MxHostRests, DisplayPositionsBecomeStaffPositionsAndComeBack) {
         {"<sign>C</sign><line>3</line>", key, "C4", "D5"},
         {"<sign>G</sign><line>2</line><clef-octave-change>-1</clef-octave-change>", key, "B3", "C5"},
         {"<sign>F</sign><line>3</line>", key, "F3", "G4"},  // a clef the host adds a definition for
+        {"<sign>G</sign><line>2</line>", key, "B4", "C6",  // a B-flat staff
+         "<transpose><diatonic>-1</diatonic><chromatic>-2</chromatic></transpose>"},
     };
     MxScore score;
     ASSERT_TRUE(musicxml::MxReader::ReadMemory(Score(staves), "rests.musicxml", &score));
@@ -65,6 +68,10 @@ TEST(MxHostRests, DisplayPositionsBecomeStaffPositionsAndComeBack) {
     simhost::Document document;
     musicxml::MxHostBinding binding;
     ASSERT_TRUE(musicxml::MxHostImport::Import(score, 4, &document, &binding));
+    std::int16_t interval = 0;
+    std::int16_t alteration = 0;
+    document.GetTransposition(6, &interval, &alteration);
+    EXPECT_EQ(interval, 1) << "the B-flat staff is held as transposing";
     for (std::int16_t staff = 1; staff <= std::int16_t(staves.size()); ++staff) {
       const std::vector<EXENTRY>& rests = document.Entries(staff, 1, 0);
       ASSERT_EQ(rests.size(), 3u);

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "musicxml/mxcanonical.h"
+#include "musicxml/mxhostrests.h"
 #include "musicxml/mxhoststaves.h"
 #include "musicxml/mxmarkingexport.h"
 #include "musicxml/mxharmony.h"
@@ -56,8 +57,14 @@ using ClaimedNotes = std::map<const MxEvent*, std::vector<bool>>;
 class LayerExport {
  public:
   LayerExport(const simhost::Document& document, const MxMeasure& original, std::int32_t staff, std::int16_t layer,
-              std::uint16_t key, ClaimedNotes* claimed)
-      : _document(document), _original(original), _staff(staff), _layer(layer), _key(key), _claimed(claimed) {}
+              std::uint16_t key, ClaimedNotes* claimed, const simhost::LayerPlace& place)
+      : _document(document),
+        _original(original),
+        _staff(staff),
+        _layer(layer),
+        _key(key),
+        _claimed(claimed),
+        _place(place) {}
 
   // Appends the layer's events (and tuplets) to `measure`, taking what the
   // host does not hold from `origins` (the original events behind each entry, or empty).
@@ -75,6 +82,7 @@ class LayerExport {
   std::int16_t _layer;
   std::uint16_t _key;
   ClaimedNotes* _claimed;
+  simhost::LayerPlace _place;  // the host's staff, measure and layer
 };
 
 MxEvent LayerExport::EventOf(const EXENTRY& entry, const std::vector<TupletInfo>& items, std::size_t index,
@@ -168,10 +176,9 @@ void LayerExport::FillNotes(const EXENTRY& entry, const MxEvent* origin, bool ow
   if (event->rest) {
     MxNote rest;
     rest.displayStaff = _staff;
-    if (entry.noteCount > 0 && entry.notes[0].noteID == kMovableRestNoteID) {
-      const simhost::Pitch pitch = simhost::PitchFromNote(entry.notes[0], _key);
+    if (MxHostRests::IsMovableRest(entry)) {
       rest.hasPitch = true;
-      rest.pitch = MxPitch{pitch.step, 0, pitch.octave};
+      rest.pitch = MxHostRests::DisplayOf(_document, _place.staff, _place.measure, entry);
     }
     if (lead != nullptr) {
       rest.source = lead->source;
@@ -303,7 +310,7 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
             ownLayer = layer == 0;
           }
           std::vector<std::int32_t> added;
-          LayerExport(document, original, s, layer, MxHostStaves::KeyAt(document, staff, number), &claimed)
+          LayerExport(document, original, s, layer, MxHostStaves::KeyAt(document, staff, number), &claimed, place)
               .Append(entries, origins, ownLayer, &measure, &added);
           for (std::size_t i = 0; i < added.size(); ++i)
             markings.Fill(entries[i], i < origins.size() ? &original.events[std::size_t(origins[i])] : nullptr,

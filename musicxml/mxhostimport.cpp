@@ -6,6 +6,7 @@
 
 #include "musicxml/mxharmony.h"
 #include "musicxml/mxhostclefs.h"
+#include "musicxml/mxhostrests.h"
 #include "musicxml/mxhoststaves.h"
 #include "musicxml/mxmarkingimport.h"
 #include "musicxml/mxpartlayout.h"
@@ -195,6 +196,9 @@ MxResult MxHostImport::Import(const MxScore& score, std::int16_t layers, simhost
             const MxEvent& event = measure.events[std::size_t(streams[layer][i])];
             result = EntryOf(score, event, key, MxHostClefs::IndexOf(event.clef, document), &entries[i]);
             if (!result) return result;
+            // A placed rest keeps its display position under the clef, key and transposition in effect.
+            if (event.rest && event.notes.front().hasPitch)
+              MxHostRests::PlaceAt(*document, staff, number, event.notes.front().pitch, &entries[i]);
           }
           if (!document->SetEntries(place, entries))
             return MxResult::Fail(MxStatus::kHostError, "the host refused the entries of a layer", score.fileName);

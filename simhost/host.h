@@ -35,6 +35,8 @@ struct HostSettings {
   std::string settingsFolder;               // HK_GetTonaroPath
   std::string partName = "Score";           // HK_GetPartName
   std::uint32_t version = kTonaroFrameworkVersion;  // the host's own version: how it keeps preferences
+  std::int32_t horizontalScale = kFullScale;  // HK_GetMeasureMetrics (hostmeaning.h)
+  std::int32_t verticalScale = kFullScale;    // HK_GetMeasureMetrics
 };
 
 class Host {
@@ -101,6 +103,8 @@ class Host {
   // Results the session services answer, for tests of the binding.
   std::int32_t editAnswer = 1;
   std::int32_t dialogAnswer = 1;
+  // The update argument of the last metrics query (-1 before any).
+  std::int32_t lastMetricsUpdate = -1;
 
   // Answers the address of a service, or null if unknown or withheld.
   platform::ProcAddress Resolve(const char* name) const;
@@ -127,5 +131,6 @@ void AppendSessionServices(std::vector<ServiceEntry>& services);
 void AppendScoreServices(std::vector<ServiceEntry>& services);
 void AppendFrameServices(std::vector<ServiceEntry>& services);
 void AppendRecordServices(std::vector<ServiceEntry>& services);
+void AppendEngravingServices(std::vector<ServiceEntry>& services);
 
 }  // namespace simhost

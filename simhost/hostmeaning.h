@@ -2,7 +2,9 @@
 // "the host's": where a tuplet keeps its ratio, which articulation definition
 // is which mark, which smart-shape types are slurs, where each clef puts
 // middle C, and the record tags the host keeps. Everything the host knows
-// about these bytes is here and nowhere else.
+// about these bytes is here and nowhere else. How the host lays notes out
+// (staff positions, stems, noteheads, MIDI keys) is its engraving model, in
+// engravingmodel.h.
 #pragma once
 
 #include <cstdint>

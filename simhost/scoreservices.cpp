@@ -83,17 +83,19 @@ std::int32_t TONARO_CALL DisposeTonClipFileToken(std::int32_t token, std::uint32
 }
 
 // Fills the caller's measure-metrics record (hostmeaning.h) for a staff and measure.
-std::int32_t TONARO_CALL GetMeasureMetrics(std::int32_t staff, std::int32_t measure, void* metrics, std::int32_t,
+std::int32_t TONARO_CALL GetMeasureMetrics(std::int32_t staff, std::int32_t measure, void* metrics, std::int32_t update,
                                            std::uint32_t version) {
   if (!EnterService("HK_GetMeasureMetrics", version) || metrics == nullptr) return 0;
-  const std::int32_t duration = CurrentHost().document.MeasureDuration(std::int16_t(staff), std::int16_t(measure));
+  Host& host = CurrentHost();
+  host.lastMetricsUpdate = std::int16_t(update);
+  const std::int32_t duration = host.document.MeasureDuration(std::int16_t(staff), std::int16_t(measure));
   if (duration <= 0) return 0;
   auto* record = static_cast<std::uint8_t*>(metrics);
   std::memset(record, 0, kMeasureMetricsSize);
   const std::int32_t width = duration * kSpaceUnitsPerQuarter / kQuarterNote;
   std::memcpy(record + kMetricsWidthOffset, &width, sizeof width);
-  std::memcpy(record + kMetricsHorizontalScaleOffset, &kFullScale, sizeof kFullScale);
-  std::memcpy(record + kMetricsVerticalScaleOffset, &kFullScale, sizeof kFullScale);
+  std::memcpy(record + kMetricsHorizontalScaleOffset, &host.settings.horizontalScale, sizeof(std::int32_t));
+  std::memcpy(record + kMetricsVerticalScaleOffset, &host.settings.verticalScale, sizeof(std::int32_t));
   return 1;
 }
 

@@ -24,6 +24,7 @@ constexpr EXTAG MakeTag(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uin
 }
 
 struct EXTGF2005a;
+struct EXNOTE;
 struct EREGION;
 
 // The plug-in's exports as the host calls them.

@@ -21,6 +21,11 @@ constexpr std::int32_t kLargestChordExploded = 4;
 
 using LayerPointer = std::unique_ptr<PKNoteEntryLayer>;
 
+// Staff positions of centred rests: the middle line, and four steps above the
+// top line for the rests that fill new layers outside the selection.
+constexpr std::int16_t kCentredRestPosition = -4;
+constexpr std::int16_t kFillerRestPosition = 4;
+
 // The options' keys in the settings file; the first is spelled without the E
 // after EXPLOD.
 constexpr const char* kDuplicateUnisonsKey = "ZKEXPLODLAYERS_DUPLICATE_UNISONS";
@@ -98,6 +103,8 @@ void PKExplodeLayerProcessor::ProcessStaff(std::int16_t staff) {
     undo.NoteLayerWritten(std::int16_t(k));
     complete = PostProcessLayer(table[std::size_t(k)].get());
   }
+  if (complete && _centerRests)
+    for (std::int32_t k = largest - 1; k >= 0; --k) CenterRests(k == 0 ? source.get() : table[std::size_t(k)].get());
   for (std::int32_t k = 1; k < largest && complete; ++k) complete = table[std::size_t(k)]->Save();
   if (complete) {
     undo.NoteSourceWritten();
@@ -310,4 +317,24 @@ bool PKExplodeLayerProcessor::_ReadOption(const char* key) {
     return value.IsEqual("1");
   }
   return false;
+}
+
+void PKExplodeLayerProcessor::CenterRests(PKNoteEntryLayer* layer) {
+  if (layer == nullptr) return;
+  for (std::int32_t i = 0; i < layer->GetCount(); ++i) {
+    PKNoteEntry* entry = layer->GetItemAt(i);
+    if (entry == nullptr || entry->IsNote()) continue;
+    // Entry i of every layer is the copy of source entry i: the region's
+    // answer for the source is the answer for it.
+    const bool filler = !_IsSourceEntryInRegion(i) && (entry->GetRecord()->flags & kEntryFillerRestMark) != 0;
+    const std::int16_t target = filler ? kFillerRestPosition : kCentredRestPosition;
+    entry->MakeMovableRest();
+    auto* rest = static_cast<PKNote*>(entry->GetItemAt(0));
+    if (rest == nullptr) continue;
+    rest->SetDisplacement(target);
+    // The staff position is the displacement plus an offset fixed by the
+    // entry's clef, key and transposition: one correction places the rest.
+    const std::int16_t actual = rest->CalcActualDisplacement();
+    if (actual != target) rest->SetDisplacement(std::int16_t(2 * target - actual));
+  }
 }

@@ -32,6 +32,10 @@ class PKExplodeLayerProcessor : public __PKBase {
   // Completes a new layer: its notes, its first save, the tuplets of layer 1,
   // and the entries outside the region; answers false when the first save failed.
   bool PostProcessLayer(PKNoteEntryLayer* layer);
+  // Makes every rest of the layer movable and places it on the middle line of
+  // its staff, the filler rests outside the region four steps above the top
+  // line; note entries are left as they are.
+  void CenterRests(PKNoteEntryLayer* layer);
   // Reads the two options from the shared settings file.
   void LoadUserOptions();
 

@@ -162,7 +162,7 @@ TEST(Binding, ArgumentsTravelWidenedTo32BitSlots) {
   host.StandIn("HK_AlertMessage", simhost::probe::Service<std::uint32_t, std::uint32_t, std::uint32_t,
                                                           const char*, std::uint32_t>());
   host.StandIn("HK_GetEntryMetrics",
-               simhost::probe::Service<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,
+               simhost::probe::Service<std::uint32_t, std::uint32_t, std::uint32_t, void*, std::uint32_t,
                                        std::uint32_t, std::uint32_t>());
 
   // A short is sign-extended, an unsigned short zero-extended.
@@ -193,8 +193,10 @@ TEST(Binding, ArgumentsTravelWidenedTo32BitSlots) {
   HK_AlertMessage(-5, 0xFFFF, 7, text, kVersion);
   EXPECT_EQ((Slots{0xFFFFFFFB, 0x0000FFFF, 7, Address(text), kVersion}), LastReceived().slots);
 
-  HK_GetEntryMetrics(-1, -32768, -1, 0x12345678, 0, -3, kVersion);
-  EXPECT_EQ((Slots{0xFFFFFFFF, 0xFFFF8000, 0xFFFFFFFF, 0x12345678, 0, 0xFFFFFFFD, kVersion}),
+  // A record's address arrives whole, whatever the platform's pointer width.
+  unsigned char metrics[200] = {};
+  HK_GetEntryMetrics(-1, -32768, -1, metrics, 0, -3, kVersion);
+  EXPECT_EQ((Slots{0xFFFFFFFF, 0xFFFF8000, 0xFFFFFFFF, Address(metrics), 0, 0xFFFFFFFD, kVersion}),
             LastReceived().slots);
 }
 

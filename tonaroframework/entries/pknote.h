@@ -44,6 +44,35 @@ class PKNote : public __PKBase {
   // Answers true when this note is lower: a smaller displacement, or an equal one with a smaller alteration.
   bool IsLowerPitchThan(PKNote* other) const;
 
+  // Pitch names. Each reads the key of the entry's cell (C major for a pitch
+  // without an entry) and, where it says so, the staff specification at the entry.
+
+  // Answers the letter 'A' to 'G' in concert pitch; 0 for a rest.
+  char CalcPitchChar();
+  // Answers the letter as written on a transposing staff; 0 for a rest.
+  char CalcWrittenPitchChar();
+  // Answers the total chromatic alteration, key signature included (written:
+  // in the staff's written key); 0 for a rest or a key that is not standard.
+  int CalcPitchRaiseLower(bool written);
+  // Answers the host's MIDI key number of the note; 0 for a rest.
+  int CalcMIDIKey();
+  // Answers whether the notehead sits on a ledger line; false for a rest.
+  bool CalcOnLedgerLine();
+  // Answers the staff position (0 the top line, -8 the bottom line of a
+  // five-line staff): displacement plus clef offset, transposition interval and
+  // key tonic; a part that cannot be loaded adds 0.
+  std::int16_t CalcActualDisplacement();
+  // Answers whether the two notes sound the same pitch; false for a null note.
+  bool IsIdenticalPitch(PKNote* other);
+
+  // Engraving metrics from the host; -1 (false) for a rest, when the host
+  // refuses, or when no note item of the host's metrics is this note.
+
+  // Answers this note's notehead width, scaled to page units.
+  int CalcNoteheadWidth();
+  // Answers whether the notehead sits within 3 units of the entry's reference position.
+  bool CalcRightsidePlacement();
+
   // Answers the owning entry's entry number; 0 without an entry or record.
   std::uint32_t _GetEntryNumber() const;
 

@@ -140,6 +140,27 @@ class PKNoteEntry : public __PKCollection {
   // as the frame holds it, into `out`; false when no such tuplet starts here.
   bool _GetTupletDef(std::int16_t inci, EDTTuplet2005* out) const;
 
+  // Answers the first note that sounds the same pitch as `pitch`; null for a rest or when none does.
+  PKNote* FindPitch(PKNote* pitch);
+  // Adds each pitch of the collection in order (with `skipExisting`, not those
+  // FindPitch finds); stops at the first note that cannot be added. Answers
+  // how many were added; 0 for a rest.
+  int AddPitches(PKNotePitches* pitches, bool skipExisting);
+  // The same with the notes of `source`; 0 unless both are note entries.
+  int AddPitches(PKNoteEntry* source, bool skipExisting);
+
+  // Engraving metrics from the host (-1 or false for a rest or when the host refuses).
+
+  // Answers whether the host drew the stem up.
+  bool CalcStemUp();
+  // Answers the stem length in page units.
+  int CalcStemLength();
+  // Answers the widest notehead in page units.
+  int CalcWidestNoteheadWidth();
+  // Whether the host is asked to recompute its metrics: true until the first
+  // metrics query that succeeds.
+  static bool _entrymetricsshouldupdate;
+
   // Loads the entry's articulations into its articulation cache; an entry
   // without articulations keeps the cache it had.
   void CacheArticulations();

@@ -8,4 +8,6 @@ list(APPEND TONAROFRAMEWORK_SOURCES
   entries/pktuplet.cpp
   entries/pkarticulation.cpp
   entries/pkentrydetailnoteid.cpp
+  entries/pkentrymetrics.cpp
+  entries/pkpitchoperations.cpp
 )

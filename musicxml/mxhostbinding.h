@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "musicxml/mxtextbinding.h"
 #include "simhost/document.h"
 #include "tonaropdk/exentry.h"
 
@@ -26,6 +27,7 @@ struct MxHostBinding {
   // Per cell layer, the entries as the import stored them.
   std::map<simhost::LayerPlace, std::vector<EXENTRY>> stored;
   std::int16_t layers = 4;  // layers per staff of the host
+  MxTextBinding texts;      // directions, credits and part names held as host texts
 
   // Answers the host staff number of a part's staff, 0 when there is none.
   std::int16_t HostStaff(std::int32_t part, std::int32_t staff) const {

@@ -4,6 +4,8 @@
 #include <set>
 
 #include "musicxml/mxcanonical.h"
+#include "musicxml/mxhostdirections.h"
+#include "musicxml/mxhosttexts.h"
 #include "musicxml/mxnotewriter.h"
 #include "musicxml/mxpartlayout.h"
 #include "simhost/pitch.h"
@@ -317,6 +319,8 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
       measure.items = items;
     }
   }
+  MxHostDirections::Export(document, binding, score);
+  MxHostTexts::Export(document, binding, score);
   return MxResult();
 }
 

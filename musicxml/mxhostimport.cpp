@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "musicxml/mxhostclefs.h"
+#include "musicxml/mxhostdirections.h"
+#include "musicxml/mxhosttexts.h"
 #include "musicxml/mxpartlayout.h"
 #include "simhost/pitch.h"
 
@@ -191,6 +193,8 @@ MxResult MxHostImport::Import(const MxScore& score, std::int16_t layers, simhost
       }
     }
   }
+  MxHostDirections::Import(score, document, binding);
+  MxHostTexts::Import(score, document, binding);
   return MxResult();
 }
 

@@ -38,7 +38,7 @@ std::vector<DirectionText> TextsOf(pugi::xml_node direction) {
   return texts;
 }
 
-simhost::ExpressionLook LookOf(const DirectionText &text) {
+simhost::ExpressionLook LookOf(const DirectionText& text) {
   simhost::ExpressionLook look;
   look.category = text.category;
   const std::string words =
@@ -50,13 +50,13 @@ simhost::ExpressionLook LookOf(const DirectionText &text) {
 }
 
 // Gives a direction text the look the host holds.
-void ApplyLook(const simhost::ExpressionLook &look, DirectionText *text) {
+void ApplyLook(const simhost::ExpressionLook& look, DirectionText* text) {
   simhost::TextStyle style;
   std::string words;
   if (!simhost::DecodeStyledText(look.text, &style, &words)) return;
   if (look.category == simhost::kCategoryDynamics || look.category == simhost::kCategoryOtherDynamics) {
     const bool named = look.category == simhost::kCategoryDynamics;
-    const char *name = named ? words.c_str() : "other-dynamics";
+    const char* name = named ? words.c_str() : "other-dynamics";
     if (std::strcmp(text->element.name(), name) != 0 || (!named && words != text->element.child_value())) {
       pugi::xml_node mark = text->styled.insert_child_before(name, text->element);
       if (!named) mark.text().set(words.c_str());
@@ -79,7 +79,7 @@ void ApplyLook(const simhost::ExpressionLook &look, DirectionText *text) {
   }
 }
 
-std::int32_t HostPosition(const MxFraction &quarters) {
+std::int32_t HostPosition(const MxFraction& quarters) {
   return std::int32_t(std::llround((long double)quarters.Numerator() * kHostUnitsPerQuarter / quarters.Denominator()));
 }
 
@@ -92,19 +92,19 @@ std::int32_t StaffOf(pugi::xml_node direction) {
 // Calls `visit` for every direction of the score (const or not), with its part
 // and measure indexes.
 template <class Score, class Visit>
-void ForEachDirection(Score &score, Visit visit) {
+void ForEachDirection(Score& score, Visit visit) {
   for (std::size_t p = 0; p < score.parts.size(); ++p)
     for (std::size_t m = 0; m < score.parts[p].measures.size(); ++m)
-      for (auto &item : score.parts[p].measures[m].items)
+      for (auto& item : score.parts[p].measures[m].items)
         if (item.kind == MxItem::Kind::kElement && std::strcmp(item.element.name(), "direction") == 0)
           visit(p, m, item);
 }
 
 }  // namespace
 
-void MxHostDirections::Import(const MxScore &score, simhost::Document *document, MxHostBinding *binding) {
+void MxHostDirections::Import(const MxScore& score, simhost::Document* document, MxHostBinding* binding) {
   simhost::Texts texts(document->Records());
-  ForEachDirection(score, [&](std::size_t p, std::size_t m, const MxItem &item) {
+  ForEachDirection(score, [&](std::size_t p, std::size_t m, const MxItem& item) {
     const std::vector<DirectionText> found = TextsOf(item.element);
     if (found.empty()) return;
     std::int16_t staff = binding->HostStaff(std::int32_t(p), StaffOf(item.element));
@@ -112,7 +112,7 @@ void MxHostDirections::Import(const MxScore &score, simhost::Document *document,
     MxTextBinding::Direction bound;
     bound.measure = std::int16_t(m + 1);
     bound.hostPosition = HostPosition(item.position);
-    for (const DirectionText &text : found) {
+    for (const DirectionText& text : found) {
       simhost::PlacedExpression expression;
       expression.definition = texts.TextExpressionDefinition(LookOf(text));
       expression.staff = staff;
@@ -123,9 +123,9 @@ void MxHostDirections::Import(const MxScore &score, simhost::Document *document,
   });
 }
 
-void MxHostDirections::Export(const simhost::Document &document, const MxHostBinding &binding, MxScore *score) {
+void MxHostDirections::Export(const simhost::Document& document, const MxHostBinding& binding, MxScore* score) {
   const simhost::Texts texts(document.Records());
-  ForEachDirection(*score, [&](std::size_t, std::size_t, MxItem &item) {
+  ForEachDirection(*score, [&](std::size_t, std::size_t, MxItem& item) {
     const auto bound = binding.texts.directions.find(item.element.internal_object());
     if (bound == binding.texts.directions.end()) return;
     const std::vector<simhost::PlacedExpression> placed = texts.ExpressionsOf(bound->second.measure);

@@ -17,10 +17,10 @@ namespace musicxml {
 class MxHostDirections {
  public:
   // Places the score's direction texts in the document as expressions.
-  static void Import(const MxScore &score, simhost::Document *document, MxHostBinding *binding);
+  static void Import(const MxScore& score, simhost::Document* document, MxHostBinding* binding);
   // Rewrites the directions the import placed from the expressions the document
   // holds.
-  static void Export(const simhost::Document &document, const MxHostBinding &binding, MxScore *score);
+  static void Export(const simhost::Document& document, const MxHostBinding& binding, MxScore* score);
 };
 
 }  // namespace musicxml

@@ -7,7 +7,7 @@ namespace {
 
 // The font attributes and the style field each goes to.
 struct FontAttribute {
-  const char *name;
+  const char* name;
   std::string simhost::TextStyle::*field;
 };
 const FontAttribute kFontAttributes[] = {{"font-family", &simhost::TextStyle::font},
@@ -15,23 +15,25 @@ const FontAttribute kFontAttributes[] = {{"font-family", &simhost::TextStyle::fo
                                          {"font-style", &simhost::TextStyle::style},
                                          {"font-weight", &simhost::TextStyle::weight}};
 
-std::int32_t PartIndex(const MxScore &score, const char *id) {
+// Answers the part a <score-part> describes: the part with its id, else (for
+// parts written without ids) the part at the same place; -1 when none.
+std::int32_t PartIndex(const MxScore& score, const char* id, std::size_t place) {
   for (std::size_t p = 0; p < score.parts.size(); ++p)
     if (score.parts[p].id == id) return std::int32_t(p);
-  return -1;
+  return place < score.parts.size() && score.parts[place].id.empty() ? std::int32_t(place) : -1;
 }
 
 }  // namespace
 
 simhost::TextStyle MxHostTexts::StyleOf(pugi::xml_node element) {
   simhost::TextStyle style;
-  for (const FontAttribute &font : kFontAttributes) style.*font.field = element.attribute(font.name).value();
+  for (const FontAttribute& font : kFontAttributes) style.*font.field = element.attribute(font.name).value();
   return style;
 }
 
-void MxHostTexts::ApplyStyle(const simhost::TextStyle &style, pugi::xml_node element) {
-  for (const FontAttribute &font : kFontAttributes) {
-    const std::string &value = style.*font.field;
+void MxHostTexts::ApplyStyle(const simhost::TextStyle& style, pugi::xml_node element) {
+  for (const FontAttribute& font : kFontAttributes) {
+    const std::string& value = style.*font.field;
     pugi::xml_attribute attribute = element.attribute(font.name);
     if (value.empty()) {
       if (attribute) element.remove_attribute(attribute);
@@ -43,7 +45,7 @@ void MxHostTexts::ApplyStyle(const simhost::TextStyle &style, pugi::xml_node ele
   }
 }
 
-void MxHostTexts::Apply(const simhost::TextStyle &style, const std::string &text, pugi::xml_node element) {
+void MxHostTexts::Apply(const simhost::TextStyle& style, const std::string& text, pugi::xml_node element) {
   ApplyStyle(style, element);
   if (text == element.child_value()) return;
   while (element.first_child()) element.remove_child(element.first_child());
@@ -54,7 +56,7 @@ std::string MxHostTexts::RawTextOf(pugi::xml_node element) {
   return simhost::EncodeStyledText(StyleOf(element), element.child_value());
 }
 
-bool MxHostTexts::ApplyRawText(const std::string &raw, pugi::xml_node element) {
+bool MxHostTexts::ApplyRawText(const std::string& raw, pugi::xml_node element) {
   simhost::TextStyle style;
   std::string text;
   if (!simhost::DecodeStyledText(raw, &style, &text)) return false;
@@ -62,13 +64,14 @@ bool MxHostTexts::ApplyRawText(const std::string &raw, pugi::xml_node element) {
   return true;
 }
 
-void MxHostTexts::Import(const MxScore &score, simhost::Document *document, MxHostBinding *binding) {
+void MxHostTexts::Import(const MxScore& score, simhost::Document* document, MxHostBinding* binding) {
   simhost::Texts texts(document->Records());
   for (pugi::xml_node credit : score.Root().children("credit"))
     for (pugi::xml_node words : credit.children("credit-words"))
       binding->texts.credits[words.internal_object()] = texts.AddPageText(RawTextOf(words));
+  std::size_t place = 0;
   for (pugi::xml_node part : score.Root().child("part-list").children("score-part")) {
-    const std::int32_t index = PartIndex(score, part.attribute("id").value());
+    const std::int32_t index = PartIndex(score, part.attribute("id").value(), place++);
     pugi::xml_node name = part.child("part-name");
     const std::int16_t staff = index >= 0 ? binding->HostStaff(index, 1) : 0;
     if (!name || staff == 0) continue;
@@ -76,7 +79,7 @@ void MxHostTexts::Import(const MxScore &score, simhost::Document *document, MxHo
   }
 }
 
-void MxHostTexts::Export(const simhost::Document &document, const MxHostBinding &binding, MxScore *score) {
+void MxHostTexts::Export(const simhost::Document& document, const MxHostBinding& binding, MxScore* score) {
   const simhost::Texts texts(document.Records());
   for (pugi::xml_node credit : score->Root().children("credit"))
     for (pugi::xml_node words : credit.children("credit-words")) {

@@ -19,9 +19,9 @@ struct MxTextBinding {
     std::int32_t hostPosition = 0;  // the direction's position as the import gave it to the host
   };
 
-  std::map<const pugi::xml_node_struct *, Direction> directions;
-  std::map<const pugi::xml_node_struct *, std::uint16_t> credits;   // <credit-words> -> page text
-  std::map<const pugi::xml_node_struct *, std::int16_t> partNames;  // <part-name> -> host staff
+  std::map<const pugi::xml_node_struct*, Direction> directions;
+  std::map<const pugi::xml_node_struct*, std::uint16_t> credits;   // <credit-words> -> page text
+  std::map<const pugi::xml_node_struct*, std::int16_t> partNames;  // <part-name> -> host staff
 };
 
 }  // namespace musicxml

@@ -39,16 +39,16 @@ struct TextStyle {
   std::string style;   // "normal" or "italic"
   std::string weight;  // "normal" or "bold"
 
-  bool operator==(const TextStyle &other) const {
+  bool operator==(const TextStyle& other) const {
     return font == other.font && size == other.size && style == other.style && weight == other.weight;
   }
 };
 
 // Answers the raw text bytes of a styled text.
-std::string EncodeStyledText(const TextStyle &style, const std::string &text);
+std::string EncodeStyledText(const TextStyle& style, const std::string& text);
 // Splits raw text bytes into style and text; false (style and text as far as
 // read) when the tags are malformed.
-bool DecodeStyledText(const std::string &raw, TextStyle *style, std::string *text);
+bool DecodeStyledText(const std::string& raw, TextStyle* style, std::string* text);
 
 // Expression categories: what an expression stands for.
 enum ExpressionCategory : std::int16_t {
@@ -82,9 +82,9 @@ enum EnclosureShape : std::int16_t {
 
 // Answers the MusicXML name of a shape ("" for the default or an unknown
 // value).
-const char *EnclosureShapeName(std::int16_t shape);
+const char* EnclosureShapeName(std::int16_t shape);
 // Answers the shape of a MusicXML name; the default for "" or an unknown name.
-std::int16_t EnclosureShapeOf(const std::string &name);
+std::int16_t EnclosureShapeOf(const std::string& name);
 
 // The look of a text expression: its raw text, category and enclosure (-1:
 // none).
@@ -93,7 +93,7 @@ struct ExpressionLook {
   std::int16_t category = kCategoryNone;
   std::int16_t enclosure = -1;
 
-  bool operator==(const ExpressionLook &other) const {
+  bool operator==(const ExpressionLook& other) const {
     return text == other.text && category == other.category && enclosure == other.enclosure;
   }
 };
@@ -127,51 +127,51 @@ constexpr std::uint16_t kMeasureHasExpressions = 0x4000;
 // it only reads: the operations that add records then answer 0 (or -1, false).
 class Texts {
  public:
-  explicit Texts(RecordStore &records) : _records(records), _writable(&records) {}
-  explicit Texts(const RecordStore &records) : _records(records) {}
+  explicit Texts(RecordStore& records) : _records(records), _writable(&records) {}
+  explicit Texts(const RecordStore& records) : _records(records) {}
 
   // Stores a raw text under a new number; answers it.
-  std::int16_t AddRawText(EXTAG tag, const std::string &bytes);
+  std::int16_t AddRawText(EXTAG tag, const std::string& bytes);
   // Answers a raw text's bytes (up to its first 0); "" when there is none.
   std::string RawText(EXTAG tag, std::int16_t number) const;
   // Stores a raw text of the kind and a new text block showing it; answers the
   // block's number.
-  std::int16_t AddTextBlock(std::uint16_t kind, const std::string &bytes);
+  std::int16_t AddTextBlock(std::uint16_t kind, const std::string& bytes);
   // Answers the raw text of a text block; "" when either is missing.
   std::string TextOfBlock(std::int16_t block) const;
   // Stores a page text showing a new text block of the bytes; answers the page
   // text's number.
-  std::uint16_t AddPageText(const std::string &bytes);
+  std::uint16_t AddPageText(const std::string& bytes);
   // Answers the raw text of a page text; "" when there is none.
   std::string PageText(std::uint16_t number) const;
   // Gives a staff a full name in a new text block; false for a staff without a
   // record.
-  bool SetStaffFullName(std::int16_t staff, const std::string &bytes);
+  bool SetStaffFullName(std::int16_t staff, const std::string& bytes);
   // Answers the raw text of a staff's full name; false when it has none.
-  bool StaffFullName(std::int16_t staff, std::string *bytes) const;
+  bool StaffFullName(std::int16_t staff, std::string* bytes) const;
 
   // Answers the text expression definition of that look, creating it (with
   // its text block, raw text and enclosure) when the document has none.
-  std::uint16_t TextExpressionDefinition(const ExpressionLook &look);
+  std::uint16_t TextExpressionDefinition(const ExpressionLook& look);
   // Answers the look of a definition; false when it has no record.
-  bool LookOf(std::uint16_t definition, ExpressionLook *look) const;
+  bool LookOf(std::uint16_t definition, ExpressionLook* look) const;
   // Places an expression in a measure with the next free inci and marks the
   // measure as holding expressions; answers the inci.
-  std::int16_t AddExpression(std::int16_t measure, const PlacedExpression &expression);
+  std::int16_t AddExpression(std::int16_t measure, const PlacedExpression& expression);
   // Answers the expressions of a measure, incis 0 on up to the first missing
   // one.
   std::vector<PlacedExpression> ExpressionsOf(std::int16_t measure) const;
 
   // Answers the number of a font name, adding it to the font table when new.
-  std::int16_t FontNumber(const std::string &name);
+  std::int16_t FontNumber(const std::string& name);
   // Answers the name of a font number; false when the table has none.
-  bool FontName(std::int16_t number, std::string *name) const;
+  bool FontName(std::int16_t number, std::string* name) const;
   // Answers rehearsal mark `value` (1: "A", 26: "Z", 27: "AA"); "" below 1.
   static std::string RehearsalLetters(std::int32_t value);
 
  private:
-  const RecordStore &_records;
-  RecordStore *_writable = nullptr;
+  const RecordStore& _records;
+  RecordStore* _writable = nullptr;
 };
 
 }  // namespace simhost

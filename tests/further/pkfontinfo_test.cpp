@@ -26,10 +26,10 @@ TEST_F(PKFontInfoTest, ANewDescriptionIsTimesNewRomanTwelvePoints) {
 
 TEST_F(PKFontInfoTest, OnlyTheVisibleStyleBitsSizeAndNameCount) {
   struct Case {
-    const char *what;
+    const char* what;
     std::uint16_t effects;
     std::int16_t size;
-    const char *name;
+    const char* name;
     bool identical;
   };
   const Case cases[] = {
@@ -43,7 +43,7 @@ TEST_F(PKFontInfoTest, OnlyTheVisibleStyleBitsSizeAndNameCount) {
   };
   PKFontInfo base;
   base.SetEffects(0x01);
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     PKFontInfo other;
     PKString name;
     name.SetCString(c.name);

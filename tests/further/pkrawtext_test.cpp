@@ -42,7 +42,7 @@ TEST_F(PKRawTextTest, SaveNewTakesTheNumberTheHostChoosesAndTheTextComesBack) {
   // Texts as they come from MusicXML: UTF-8 bytes, and one longer than a 16-bit
   // size.
   const std::string texts[] = {"Più mosso — ça ♩ = 60", std::string(70000, 'x') + "ü"};
-  for (const std::string &bytes : texts) {
+  for (const std::string& bytes : texts) {
     PKString text;
     text.SetCString(bytes.c_str());
     PKRawText raw;
@@ -85,14 +85,14 @@ TEST_F(PKRawTextTest, TheTagSelectsTheKindOfText) {
   EXPECT_STREQ("D.C.", text->GetCString());
 
   struct Case {
-    PKRawText *raw;
+    PKRawText* raw;
     EXTAG tag;
-    const char *name;
+    const char* name;
   };
   PKRawText page;
   __PKOtherText other;
   PKTextRepeatText repeatText;
-  for (const Case &c : {Case{&page, 0x7478626C, "PKRawText"}, Case{&other, 0, "__PKOtherText"},
+  for (const Case& c : {Case{&page, 0x7478626C, "PKRawText"}, Case{&other, 0, "__PKOtherText"},
                         Case{&repeatText, 0x6F735254, "PKTextRepeatText"}}) {
     EXPECT_EQ(c.tag, c.raw->Tag()) << c.name;
     EXPECT_STREQ(c.name, c.raw->ClassName());

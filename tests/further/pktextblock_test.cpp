@@ -22,13 +22,13 @@ namespace {
 namespace tags = simhost::tags;
 using simhost::ItemKey;
 
-std::uint16_t WordOf(const std::vector<std::uint8_t> &bytes, int offset) {
+std::uint16_t WordOf(const std::vector<std::uint8_t>& bytes, int offset) {
   std::uint16_t value;
   std::memcpy(&value, bytes.data() + offset, sizeof value);
   return value;
 }
 
-std::string Text(PKString *owned) {
+std::string Text(PKString* owned) {
   std::unique_ptr<PKString> text(owned);
   return text->GetCString();
 }

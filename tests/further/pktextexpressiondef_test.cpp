@@ -21,13 +21,13 @@ namespace {
 namespace tags = simhost::tags;
 using simhost::ItemKey;
 
-std::uint16_t WordOf(const std::vector<std::uint8_t> &bytes, int offset) {
+std::uint16_t WordOf(const std::vector<std::uint8_t>& bytes, int offset) {
   std::uint16_t value;
   std::memcpy(&value, bytes.data() + offset, sizeof value);
   return value;
 }
 
-std::string Text(PKString *owned) {
+std::string Text(PKString* owned) {
   std::unique_ptr<PKString> text(owned);
   return text->GetCString();
 }
@@ -36,7 +36,7 @@ class PKTextExpressionDefTest : public RecordsTest {
  protected:
   simhost::Texts Texts() { return simhost::Texts(Store()); }
   // A definition of the look, as the MusicXML import makes them.
-  std::uint16_t Define(const std::string &text, std::int16_t enclosure = -1) {
+  std::uint16_t Define(const std::string& text, std::int16_t enclosure = -1) {
     simhost::ExpressionLook look;
     look.text = text;
     look.category = simhost::kCategoryRehearsal;
@@ -77,7 +77,7 @@ TEST_F(PKTextExpressionDefTest, TheDescriptionDecidesTheSavedSize) {
   const std::vector<std::uint8_t> stored = Stored(tags::kTextExpressionDef, ItemKey(3));
   ASSERT_EQ(43u, stored.size());
   EXPECT_EQ(9, stored[0]) << "the fixed part is kept";
-  EXPECT_EQ("Allegro", std::string(reinterpret_cast<const char *>(&stored[34])));
+  EXPECT_EQ("Allegro", std::string(reinterpret_cast<const char*>(&stored[34])));
 
   PKTextExpressionDef reloaded;
   ASSERT_TRUE(reloaded.Load(3));

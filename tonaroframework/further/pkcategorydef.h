@@ -13,12 +13,12 @@ class PKCategoryDef : public __PKNoInciOther {
   static constexpr EXTAG kTag = 0x534F4341;  // 'SOCA'
   static constexpr std::int32_t kRecordSize = 98;
 
-  const char *ClassName() override { return "PKCategoryDef"; }
+  const char* ClassName() override { return "PKCategoryDef"; }
   std::int32_t DataSizeLoad() override { return kRecordSize; }
-  void *Allocate() override { return _record; }
-  __PKBaseData *CreateObject() override { return new PKCategoryDef(); }
+  void* Allocate() override { return _record; }
+  __PKBaseData* CreateObject() override { return new PKCategoryDef(); }
   EXTAG Tag() override { return kTag; }
-  bool CloneMemoryFrom(__PKBaseData *other) override { return _CloneEmbeddedFrom(other, _record, kRecordSize); }
+  bool CloneMemoryFrom(__PKBaseData* other) override { return _CloneEmbeddedFrom(other, _record, kRecordSize); }
 
   // Answers the 16-bit field at a byte offset of the record (0 past its end).
   std::uint16_t GetField(int offset) const;

@@ -37,28 +37,28 @@ void PKExpression::SetMeasurePos(std::int32_t position) {
   _SetUnsigned(kPositionHighOffset, std::uint16_t(std::int16_t(high)));
 }
 
-PKTextExpressionDef *PKExpression::CreateTextExpressionDef() {
+PKTextExpressionDef* PKExpression::CreateTextExpressionDef() {
   if (IsShape()) return nullptr;
-  auto *definition = new PKTextExpressionDef();
+  auto* definition = new PKTextExpressionDef();
   definition->Load(GetDefinitionNumber());
   return definition;
 }
 
-PKShapeExpressionDef *PKExpression::CreateShapeExpressionDef() {
+PKShapeExpressionDef* PKExpression::CreateShapeExpressionDef() {
   if (!IsShape()) return nullptr;
-  auto *definition = new PKShapeExpressionDef();
+  auto* definition = new PKShapeExpressionDef();
   definition->Load(GetDefinitionNumber());
   return definition;
 }
 
-bool PKExpression::AssignTextExpressionDef(PKTextExpressionDef *definition) {
+bool PKExpression::AssignTextExpressionDef(PKTextExpressionDef* definition) {
   if (definition == nullptr || definition->GetItemNo() == 0) return false;
   _SetUnsigned(kDefinitionOffset, definition->GetItemNo());
   _SetUnsigned(kFlagsOffset, std::uint16_t(GetFlags() & ~kShapeDefinition));
   return true;
 }
 
-bool PKExpression::SaveNewToCell(PKCell *cell) {
+bool PKExpression::SaveNewToCell(PKCell* cell) {
   if (cell == nullptr) return false;
   PKMeasure measure;
   if (!measure.Load(std::uint16_t(cell->GetMeasure()))) return false;
@@ -76,11 +76,11 @@ bool PKExpression::IsVisibleOnStaff(std::int16_t staff, PKStaffListElement::STAF
   list.SetTagOverride(PKStaffListElement::TagOfMode(mode));
   list.LoadAllForItem(GetStaffList());
   for (int i = 0; i < list.GetCount(); ++i)
-    if (static_cast<PKStaffListElement *>(list.GetItemAt(i))->GetStaff() == staff) return true;
+    if (static_cast<PKStaffListElement*>(list.GetItemAt(i))->GetStaff() == staff) return true;
   return false;
 }
 
-void PKExpressions::LoadAllInCell(PKCell *cell, PKStaffListElement::STAFFLIST_MODES mode) {
+void PKExpressions::LoadAllInCell(PKCell* cell, PKStaffListElement::STAFFLIST_MODES mode) {
   ClearAll();
   if (cell == nullptr) return;
   std::unique_ptr<PKExpression> working = _CreateWorking(CreateElement());

@@ -21,27 +21,27 @@ class PKExpression : public __PKInciOther {
   // Flag word bit: the definition is a shape expression definition.
   static constexpr std::uint16_t kShapeDefinition = 0x2000;
 
-  const char *ClassName() override { return "PKExpression"; }
+  const char* ClassName() override { return "PKExpression"; }
   std::int32_t DataSizeLoad() override { return kRecordSize; }
-  void *Allocate() override { return _record; }
-  __PKBaseData *CreateObject() override { return new PKExpression(); }
+  void* Allocate() override { return _record; }
+  __PKBaseData* CreateObject() override { return new PKExpression(); }
   EXTAG Tag() override { return kTag; }
-  bool CloneMemoryFrom(__PKBaseData *other) override { return _CloneEmbeddedFrom(other, _record, kRecordSize); }
+  bool CloneMemoryFrom(__PKBaseData* other) override { return _CloneEmbeddedFrom(other, _record, kRecordSize); }
 
   // Answers a new text definition (the caller owns it) loaded with the
   // expression's definition number, whether or not it loaded; null for a shape
   // expression.
-  PKTextExpressionDef *CreateTextExpressionDef();
+  PKTextExpressionDef* CreateTextExpressionDef();
   // Answers a new shape definition (the caller owns it) loaded with that
   // number, whether or not it loaded; null for a text expression.
-  PKShapeExpressionDef *CreateShapeExpressionDef();
+  PKShapeExpressionDef* CreateShapeExpressionDef();
   // Names a text definition and clears the shape flag; false (unchanged) for
   // a null definition or one numbered 0.
-  bool AssignTextExpressionDef(PKTextExpressionDef *definition);
+  bool AssignTextExpressionDef(PKTextExpressionDef* definition);
   // Places the expression in the cell as a new record of its measure, on the
   // cell's staff and no staff list, marking the measure as holding
   // expressions; false (nothing written) when the measure does not load.
-  bool SaveNewToCell(PKCell *cell);
+  bool SaveNewToCell(PKCell* cell);
   // Answers whether the expression shows on `staff`: its own staff, or a
   // staff of its staff list of the kind `mode` selects (never with mode 0).
   bool IsVisibleOnStaff(std::int16_t staff, PKStaffListElement::STAFFLIST_MODES mode);
@@ -75,12 +75,12 @@ class PKExpression : public __PKInciOther {
 // The expressions of measures.
 class PKExpressions : public __PKCollectionInciOther {
  public:
-  const char *ClassName() override { return "PKExpressions"; }
+  const char* ClassName() override { return "PKExpressions"; }
   // Answers an empty expression (24 zero bytes).
-  PKExpression *CreateElement() override { return new PKExpression(); }
+  PKExpression* CreateElement() override { return new PKExpression(); }
   // Replaces the elements by clones of the cell's measure's expressions that
   // show on the cell's staff (`mode` as for IsVisibleOnStaff), incis 0 on up
   // to the first that does not load.
-  void LoadAllInCell(PKCell *cell, PKStaffListElement::STAFFLIST_MODES mode);
-  PKExpression *GetExpressionAt(int index) const { return static_cast<PKExpression *>(GetItemAt(index)); }
+  void LoadAllInCell(PKCell* cell, PKStaffListElement::STAFFLIST_MODES mode);
+  PKExpression* GetExpressionAt(int index) const { return static_cast<PKExpression*>(GetItemAt(index)); }
 };

@@ -4,7 +4,7 @@
 
 #include "tonaroframework/further/pktextblock.h"
 
-bool PKPageText::SaveNewTextBlock(PKString *text) {
+bool PKPageText::SaveNewTextBlock(PKString* text) {
   std::int16_t block = 0;
   if (!PKTextBlock::SaveNewWithText(text, PKTextBlock::kPageTextKind, &block)) return false;
   SetTextBlockNumber(block);

@@ -13,16 +13,16 @@ class PKPageText : public __PKNoInciOther {
   static constexpr EXTAG kTag = 0x534F5054;  // 'SOPT'
   static constexpr std::int32_t kRecordSize = 24;
 
-  const char *ClassName() override { return "PKPageText"; }
+  const char* ClassName() override { return "PKPageText"; }
   std::int32_t DataSizeLoad() override { return kRecordSize; }
-  void *Allocate() override { return _record; }
-  __PKBaseData *CreateObject() override { return new PKPageText(); }
+  void* Allocate() override { return _record; }
+  __PKBaseData* CreateObject() override { return new PKPageText(); }
   EXTAG Tag() override { return kTag; }
-  bool CloneMemoryFrom(__PKBaseData *other) override { return _CloneEmbeddedFrom(other, _record, kRecordSize); }
+  bool CloneMemoryFrom(__PKBaseData* other) override { return _CloneEmbeddedFrom(other, _record, kRecordSize); }
 
   // Creates a page raw text holding `text` and a new text block showing it,
   // which the page text then names; false when either creation fails.
-  bool SaveNewTextBlock(PKString *text);
+  bool SaveNewTextBlock(PKString* text);
   std::int16_t GetTextBlockNumber() const;
   void SetTextBlockNumber(std::int16_t number);
 

@@ -34,10 +34,10 @@ bool PKRawText::Load(std::int16_t number) {
   return LoadDataBlock();
 }
 
-void PKRawText::SetText(PKString *text) {
-  const char *bytes = text != nullptr ? text->GetCString() : "";
+void PKRawText::SetText(PKString* text) {
+  const char* bytes = text != nullptr ? text->GetCString() : "";
   const std::int32_t length = text != nullptr ? text->GetLength() : 0;
-  void *block = _AllocateOwnedBlock(length + 1);
+  void* block = _AllocateOwnedBlock(length + 1);
   std::memcpy(block, bytes, std::size_t(length));
   _SetLoadedSize(length + 1);
 }
@@ -53,14 +53,14 @@ bool PKRawText::SaveNew() {
   return _CreateRecord();
 }
 
-PKString *PKRawText::CreateString() {
-  auto *text = new PKString();
-  const auto *block = static_cast<const char *>(GetDataBlock());
+PKString* PKRawText::CreateString() {
+  auto* text = new PKString();
+  const auto* block = static_cast<const char*>(GetDataBlock());
   const std::int32_t size = block != nullptr ? DataSizeSave() : 0;
   if (size <= 0) return text;
   // A stored record need not end in 0: the text stops at the block's end.
-  const void *end = std::memchr(block, 0, std::size_t(size));
-  const std::size_t length = end != nullptr ? std::size_t(static_cast<const char *>(end) - block) : std::size_t(size);
+  const void* end = std::memchr(block, 0, std::size_t(size));
+  const std::size_t length = end != nullptr ? std::size_t(static_cast<const char*>(end) - block) : std::size_t(size);
   std::string bytes(block, length);
   text->SetCString(bytes.c_str());
   return text;

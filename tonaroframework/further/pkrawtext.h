@@ -16,16 +16,16 @@ class PKRawText : public __PKBaseData {
   // Raw text tag of page texts ('txbl').
   static constexpr EXTAG kTag = 0x7478626C;
 
-  const char *ClassName() override { return "PKRawText"; }
+  const char* ClassName() override { return "PKRawText"; }
   std::uint32_t ZorvanVersion() override { return kTonaroFrameworkVersion; }
   // Answers the stored record's size as the host reports it; 0 when the host
   // does not answer.
   std::int32_t DataSizeLoad() override;
   // Makes a new array of DataSizeLoad() bytes the data block (null for size 0).
-  void *Allocate() override { return _AllocateOwnedBlock(DataSizeLoad()); }
+  void* Allocate() override { return _AllocateOwnedBlock(DataSizeLoad()); }
   bool IsDynamicSize() override { return true; }
   // Raw texts are not made by browsers: always null.
-  __PKBaseData *CreateObject() override { return nullptr; }
+  __PKBaseData* CreateObject() override { return nullptr; }
   // Answers the tag override when set, else the page-text tag.
   EXTAG Tag() override { return GetTagOverride() != 0 ? GetTagOverride() : kTag; }
   ~PKRawText() override = default;
@@ -40,7 +40,7 @@ class PKRawText : public __PKBaseData {
   bool Load(std::int16_t number);
   // Makes the text's bytes and a terminating 0 the data block; null sets the
   // empty text.
-  void SetText(PKString *text);
+  void SetText(PKString* text);
   // Saves the text under that number, replacing the text it had; false with no
   // text set.
   bool SaveAs(std::int16_t number);
@@ -49,13 +49,13 @@ class PKRawText : public __PKBaseData {
   bool SaveNew();
   // Answers the text as a new string the caller owns; empty when nothing is
   // loaded.
-  PKString *CreateString();
+  PKString* CreateString();
 };
 
 // Raw texts of the other kinds, each subclass giving its tag.
 class __PKOtherText : public PKRawText {
  public:
-  const char *ClassName() override { return "__PKOtherText"; }
+  const char* ClassName() override { return "__PKOtherText"; }
   EXTAG Tag() override { return 0; }
 };
 
@@ -64,6 +64,6 @@ class PKTextRepeatText : public __PKOtherText {
  public:
   static constexpr EXTAG kTag = 0x6F735254;  // 'osRT'
 
-  const char *ClassName() override { return "PKTextRepeatText"; }
+  const char* ClassName() override { return "PKTextRepeatText"; }
   EXTAG Tag() override { return kTag; }
 };

@@ -12,13 +12,13 @@ namespace {
 constexpr std::uint16_t kNewBlockFlags = 0x1A08;
 constexpr std::uint16_t kNewBlockValue = 100;
 
-std::uint16_t WordAt(const std::uint8_t *record, int offset) {
+std::uint16_t WordAt(const std::uint8_t* record, int offset) {
   std::uint16_t value;
   std::memcpy(&value, record + offset, sizeof value);
   return value;
 }
 
-void SetWordAt(std::uint8_t *record, int offset, std::uint16_t value) {
+void SetWordAt(std::uint8_t* record, int offset, std::uint16_t value) {
   std::memcpy(record + offset, &value, sizeof value);
 }
 
@@ -39,14 +39,14 @@ std::uint16_t PKTextBlock::GetTextKind() const { return WordAt(_record, kKindOff
 
 void PKTextBlock::SetTextKind(std::uint16_t kind) { SetWordAt(_record, kKindOffset, kind); }
 
-PKString *PKTextBlock::CreateRawTextString() {
+PKString* PKTextBlock::CreateRawTextString() {
   PKRawText raw;
   raw.SetTagOverride(RawTextTag());
   raw.Load(GetRawTextNumber());
   return raw.CreateString();
 }
 
-bool PKTextBlock::SaveRawTextString(PKString *text) {
+bool PKTextBlock::SaveRawTextString(PKString* text) {
   PKRawText raw;
   raw.SetTagOverride(RawTextTag());
   raw.SetText(text);
@@ -60,7 +60,7 @@ bool PKTextBlock::DeepDeleteData() {
   return DeleteData();
 }
 
-bool PKTextBlock::SaveNewWithText(PKString *text, std::uint16_t kind, std::int16_t *number) {
+bool PKTextBlock::SaveNewWithText(PKString* text, std::uint16_t kind, std::int16_t* number) {
   PKRawText raw;
   raw.SetTagOverride(0x74780000u | kind);
   raw.SetText(text);

@@ -18,26 +18,26 @@ class PKTextBlock : public __PKNoInciOther {
 
   // A new block: the host's new-block contents, counting as loaded.
   PKTextBlock();
-  const char *ClassName() override { return "PKTextBlock"; }
+  const char* ClassName() override { return "PKTextBlock"; }
   std::int32_t DataSizeLoad() override { return kRecordSize; }
-  void *Allocate() override { return _record; }
+  void* Allocate() override { return _record; }
   // Answers a new block with the new-block contents.
-  __PKBaseData *CreateObject() override { return new PKTextBlock(); }
+  __PKBaseData* CreateObject() override { return new PKTextBlock(); }
   EXTAG Tag() override { return kTag; }
-  bool CloneMemoryFrom(__PKBaseData *other) override { return _CloneEmbeddedFrom(other, _record, kRecordSize); }
+  bool CloneMemoryFrom(__PKBaseData* other) override { return _CloneEmbeddedFrom(other, _record, kRecordSize); }
 
   // Answers the block's raw text, loaded under the block's raw text number, as
   // a new string the caller owns; empty when it does not load.
-  PKString *CreateRawTextString();
+  PKString* CreateRawTextString();
   // Saves the text as the block's raw text, under the block's raw text number.
-  bool SaveRawTextString(PKString *text);
+  bool SaveRawTextString(PKString* text);
   // Deletes the block's raw text, then the block; answers the block's deletion.
   bool DeepDeleteData() override;
 
   // Creates a raw text of tag 0x74780000 | kind holding `text`, then a new
   // block of that kind naming it; on success `number` receives the block's
   // number. False (nothing of the block created) when the raw text is refused.
-  static bool SaveNewWithText(PKString *text, std::uint16_t kind, std::int16_t *number);
+  static bool SaveNewWithText(PKString* text, std::uint16_t kind, std::int16_t* number);
 
   std::int16_t GetRawTextNumber() const;
   void SetRawTextNumber(std::int16_t number);

@@ -32,8 +32,8 @@ constexpr CategorySetting kCategorySettings[] = {{24, 92}, {30, 96}, {32, 94}, {
 
 PKTextExpressionDef::PKTextExpressionDef() { _AllocateMemory(kMinimumSize); }
 
-void *PKTextExpressionDef::_AllocateMemory(std::int32_t size) {
-  void *block = _AllocateOwnedBlock(size);
+void* PKTextExpressionDef::_AllocateMemory(std::int32_t size) {
+  void* block = _AllocateOwnedBlock(size);
   _blockSize = block != nullptr ? size : 0;
   _SetLoadedSize(_blockSize);
   return block;
@@ -44,7 +44,7 @@ void PKTextExpressionDef::Deallocate() {
   _blockSize = 0;
 }
 
-bool PKTextExpressionDef::CloneMemoryFrom(__PKBaseData *other) {
+bool PKTextExpressionDef::CloneMemoryFrom(__PKBaseData* other) {
   if (!__PKNoInciOther::CloneMemoryFrom(other)) return false;
   _blockSize = GetLoadedSize();
   return true;
@@ -58,23 +58,23 @@ std::int32_t PKTextExpressionDef::DataSizeLoad() {
 
 std::int32_t PKTextExpressionDef::DataSizeSave() {
   const bool described =
-      _blockSize > kDescriptionOffset && static_cast<const std::uint8_t *>(GetDataBlock())[kDescriptionOffset] != 0;
+      _blockSize > kDescriptionOffset && static_cast<const std::uint8_t*>(GetDataBlock())[kDescriptionOffset] != 0;
   return described ? GetLoadedSize() : kMinimumSize;
 }
 
 std::uint16_t PKTextExpressionDef::_Word(int offset) const {
   if (offset < 0 || offset + 2 > _blockSize || GetDataBlock() == nullptr) return 0;
   std::uint16_t value;
-  std::memcpy(&value, static_cast<const std::uint8_t *>(GetDataBlock()) + offset, sizeof value);
+  std::memcpy(&value, static_cast<const std::uint8_t*>(GetDataBlock()) + offset, sizeof value);
   return value;
 }
 
 void PKTextExpressionDef::_SetWord(int offset, std::uint16_t value) {
   if (offset < 0 || offset + 2 > _blockSize || GetDataBlock() == nullptr) return;
-  std::memcpy(static_cast<std::uint8_t *>(GetDataBlock()) + offset, &value, sizeof value);
+  std::memcpy(static_cast<std::uint8_t*>(GetDataBlock()) + offset, &value, sizeof value);
 }
 
-PKString *PKTextExpressionDef::CreateTextString() {
+PKString* PKTextExpressionDef::CreateTextString() {
   PKTextBlock block;
   block.Load(std::uint16_t(GetTextBlockNumber()));
   PKRawText raw;
@@ -83,7 +83,7 @@ PKString *PKTextExpressionDef::CreateTextString() {
   return raw.CreateString();
 }
 
-bool PKTextExpressionDef::SaveTextString(PKString *text) {
+bool PKTextExpressionDef::SaveTextString(PKString* text) {
   PKTextBlock block;
   block.Load(std::uint16_t(GetTextBlockNumber()));
   PKRawText raw;
@@ -92,14 +92,14 @@ bool PKTextExpressionDef::SaveTextString(PKString *text) {
   return raw.SaveAs(block.GetRawTextNumber());
 }
 
-bool PKTextExpressionDef::SaveNewTextBlock(PKString *text) {
+bool PKTextExpressionDef::SaveNewTextBlock(PKString* text) {
   std::int16_t block = 0;
   if (!PKTextBlock::SaveNewWithText(text, PKTextBlock::kExpressionTextKind, &block)) return false;
   SetTextBlockNumber(block);
   return true;
 }
 
-PKEnclosure *PKTextExpressionDef::CreateEnclosure() {
+PKEnclosure* PKTextExpressionDef::CreateEnclosure() {
   if ((GetFlags() & kHasEnclosure) == 0) return nullptr;
   std::unique_ptr<PKEnclosure> enclosure(new PKEnclosure());
   if (!enclosure->Load(GetItemNo())) return nullptr;
@@ -115,7 +115,7 @@ bool PKTextExpressionDef::DeepSaveAs(std::uint16_t item) {
   return SaveAs(item);
 }
 
-bool PKTextExpressionDef::MakeRehearsalMark(PKString *text, int value) {
+bool PKTextExpressionDef::MakeRehearsalMark(PKString* text, int value) {
   char buffer[kRehearsalRoom + 1] = {};
   if (HK_AutoRehearsalInsert(std::int16_t(GetItemNo()), std::int16_t(value), 0, buffer, kRehearsalRoom,
                              kTonaroFrameworkVersion) == 0)
@@ -124,36 +124,36 @@ bool PKTextExpressionDef::MakeRehearsalMark(PKString *text, int value) {
   return true;
 }
 
-bool PKTextExpressionDef::AssignToCategory(PKCategoryDef *category) {
+bool PKTextExpressionDef::AssignToCategory(PKCategoryDef* category) {
   if (category == nullptr || category->GetCategoryNumber() <= 0) return false;
   const std::uint16_t kept = _Word(kCategoryOffset) & ~kCategoryBits;
   _SetWord(kCategoryOffset, std::uint16_t(kept | (std::uint16_t(category->GetCategoryNumber()) & kCategoryBits)));
-  for (const CategorySetting &setting : kCategorySettings)
+  for (const CategorySetting& setting : kCategorySettings)
     _SetWord(setting.definitionOffset, category->GetField(setting.categoryOffset));
   return true;
 }
 
-void PKTextExpressionDef::SetDescription(PKString *text) {
-  const char *bytes = text != nullptr ? text->GetCString() : "";
+void PKTextExpressionDef::SetDescription(PKString* text) {
+  const char* bytes = text != nullptr ? text->GetCString() : "";
   const std::int32_t length = text != nullptr ? text->GetLength() : 0;
   std::vector<std::uint8_t> record(std::size_t(length + kMinimumSize), 0);
-  const auto *old = static_cast<const std::uint8_t *>(GetDataBlock());
+  const auto* old = static_cast<const std::uint8_t*>(GetDataBlock());
   if (old != nullptr) std::memcpy(record.data(), old, std::size_t(std::min(_blockSize, kMinimumSize)));
   std::memcpy(record.data() + kDescriptionOffset, bytes, std::size_t(length));
   record[std::size_t(kDescriptionOffset + length)] = 0;
   std::memcpy(_AllocateMemory(std::int32_t(record.size())), record.data(), record.size());
 }
 
-void PKTextExpressionDef::GetDescription(PKString *text) {
+void PKTextExpressionDef::GetDescription(PKString* text) {
   if (text == nullptr) return;
-  const auto *block = static_cast<const char *>(GetDataBlock());
+  const auto* block = static_cast<const char*>(GetDataBlock());
   if (block == nullptr || _blockSize <= kDescriptionOffset) {
     text->SetCString("");
     return;
   }
   const std::size_t room = std::size_t(_blockSize - kDescriptionOffset);
-  const void *end = std::memchr(block + kDescriptionOffset, 0, room);
+  const void* end = std::memchr(block + kDescriptionOffset, 0, room);
   const std::size_t length =
-      end != nullptr ? std::size_t(static_cast<const char *>(end) - (block + kDescriptionOffset)) : room;
+      end != nullptr ? std::size_t(static_cast<const char*>(end) - (block + kDescriptionOffset)) : room;
   text->SetCString(std::string(block + kDescriptionOffset, length).c_str());
 }

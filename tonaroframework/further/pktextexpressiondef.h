@@ -22,54 +22,54 @@ class PKTextExpressionDef : public __PKNoInciOther {
 
   // A new definition: 36 zero bytes.
   PKTextExpressionDef();
-  const char *ClassName() override { return "PKTextExpressionDef"; }
+  const char* ClassName() override { return "PKTextExpressionDef"; }
   std::uint32_t ZorvanVersion() override { return 0x0F000000; }
   // Answers the stored record's size, at least 36; 0 when the host does not
   // answer.
   std::int32_t DataSizeLoad() override;
   // Answers the loaded size when a description is present, else 36.
   std::int32_t DataSizeSave() override;
-  void *Allocate() override { return _AllocateMemory(DataSizeLoad()); }
+  void* Allocate() override { return _AllocateMemory(DataSizeLoad()); }
   void Deallocate() override;
   bool IsDynamicSize() override { return true; }
-  __PKBaseData *CreateObject() override { return new PKTextExpressionDef(); }
+  __PKBaseData* CreateObject() override { return new PKTextExpressionDef(); }
   EXTAG Tag() override { return kTag; }
-  bool CloneMemoryFrom(__PKBaseData *other) override;
+  bool CloneMemoryFrom(__PKBaseData* other) override;
   // Copies the text to a new text block and raw text and the enclosure to
   // `item`, then saves the definition as `item`; answers that save.
   bool DeepSaveAs(std::uint16_t item) override;
 
   // Makes a zero-filled block of `size` bytes the data block, loaded with that
   // size; size 0 or less leaves no block. Answers the block.
-  void *_AllocateMemory(std::int32_t size);
+  void* _AllocateMemory(std::int32_t size);
   // Loads the definition with the next number.
   bool LoadNext() override { return Load(std::uint16_t(GetItemNo() + 1)); }
 
   // Answers the definition's text as a new string the caller owns: the raw
   // text of its text block; empty when they do not load.
-  PKString *CreateTextString();
+  PKString* CreateTextString();
   // Saves the text as the raw text of the definition's text block.
-  bool SaveTextString(PKString *text);
+  bool SaveTextString(PKString* text);
   // Creates a new raw text and text block holding the text and names the
   // block; false (nothing changed here) when the host refuses either.
-  bool SaveNewTextBlock(PKString *text);
+  bool SaveNewTextBlock(PKString* text);
   // Answers the definition's enclosure as a new object the caller owns; null
   // when the definition has none or it does not load.
-  PKEnclosure *CreateEnclosure();
+  PKEnclosure* CreateEnclosure();
   // Asks the host for rehearsal mark `value` of this definition; on success
   // the text becomes the mark's text.
-  bool MakeRehearsalMark(PKString *text, int value);
+  bool MakeRehearsalMark(PKString* text, int value);
   // Joins the category, taking over its settings; false (unchanged) for a
   // null category or one numbered 0 or less.
-  bool AssignToCategory(PKCategoryDef *category);
+  bool AssignToCategory(PKCategoryDef* category);
   // The host keeps these choices itself: they change nothing here.
   void SetCategoryFontUse(bool) {}
   void SetCategoryPosUse(bool) {}
   // Makes the description the text (the record grows to text length + 36
   // bytes).
-  void SetDescription(PKString *text);
+  void SetDescription(PKString* text);
   // Sets the text to the description (empty when there is none).
-  void GetDescription(PKString *text);
+  void GetDescription(PKString* text);
 
   std::int16_t GetTextBlockNumber() const { return std::int16_t(_Word(kTextBlockOffset)); }
   void SetTextBlockNumber(std::int16_t number) { _SetWord(kTextBlockOffset, std::uint16_t(number)); }

@@ -12,7 +12,7 @@ bool PKTextRepeatDef::LoadFirst() {
   return text->GetLength() > 0;
 }
 
-PKString *PKTextRepeatDef::CreateTextString() {
+PKString* PKTextRepeatDef::CreateTextString() {
   PKTextRepeatText text;
   text.Load(std::int16_t(GetItemNo()));
   return text.CreateString();
@@ -23,7 +23,7 @@ bool PKTextRepeatDef::_DeleteText() {
   return text.Load(std::int16_t(GetItemNo())) && text.DeleteData();
 }
 
-bool PKTextRepeatDef::_SaveTextAs(PKString *text, std::uint16_t item) {
+bool PKTextRepeatDef::_SaveTextAs(PKString* text, std::uint16_t item) {
   PKTextRepeatText stored;
   stored.SetText(text);
   return stored.SaveAs(std::int16_t(item));
@@ -40,7 +40,7 @@ bool PKTextRepeatDef::DeepDeleteData() {
   return DeleteData();
 }
 
-bool PKTextRepeat::AssignTextRepeatDef(PKTextRepeatDef *definition) {
+bool PKTextRepeat::AssignTextRepeatDef(PKTextRepeatDef* definition) {
   if (definition == nullptr || definition->GetItemNo() == 0) return false;
   const std::uint16_t number = definition->GetItemNo();
   std::memcpy(_record + kDefinitionOffset, &number, sizeof number);
@@ -53,8 +53,8 @@ std::uint16_t PKTextRepeat::GetTextRepeatDefNumber() const {
   return number;
 }
 
-PKTextRepeatDef *PKTextRepeat::CreateTextRepeatDef() {
-  auto *definition = new PKTextRepeatDef();
+PKTextRepeatDef* PKTextRepeat::CreateTextRepeatDef() {
+  auto* definition = new PKTextRepeatDef();
   definition->Load(GetTextRepeatDefNumber());
   return definition;
 }

@@ -6,6 +6,7 @@
 #include "musicxml/mxcanonical.h"
 #include "musicxml/mxhostdirections.h"
 #include "musicxml/mxhosttexts.h"
+#include "musicxml/mxhoststaves.h"
 #include "musicxml/mxnotewriter.h"
 #include "musicxml/mxpartlayout.h"
 #include "simhost/pitch.h"
@@ -243,7 +244,6 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
       const MxMeasure original = part.measures[m];
       MxMeasure& measure = part.measures[m];
       const std::int16_t number = std::int16_t(m + 1);
-      const std::uint16_t key = document.GetKey(number);
       measure.events.clear();
       measure.tuplets.clear();
       // Each original event's new index, for the staves that kept their shape.
@@ -269,7 +269,7 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
             ownLayer = layer == 0;
           }
           std::vector<std::int32_t> added;
-          LayerExport(document, original, s, layer, key).Append(entries, origins, ownLayer, &measure, &added);
+          LayerExport(document, original, s, layer, MxHostStaves::KeyAt(document, staff, number)).Append(entries, origins, ownLayer, &measure, &added);
           if (changed[std::size_t(s - 1)]) {
             changedStreams[std::size_t(s - 1)].insert(changedStreams[std::size_t(s - 1)].end(), added.begin(),
                                                       added.end());
@@ -321,6 +321,7 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
   }
   MxHostDirections::Export(document, binding, score);
   MxHostTexts::Export(document, binding, score);
+  MxHostStaves::Export(document, binding, score);
   return MxResult();
 }
 

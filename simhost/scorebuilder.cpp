@@ -256,6 +256,7 @@ bool ScoreBuilder::Layer(std::int16_t staff, std::int16_t measure, std::int16_t 
 
   std::vector<EXENTRY> records;
   for (const ParsedEntry& parsed : entries) records.push_back(parsed.entry);
+  for (EXENTRY& record : records) record.clefIndex = _document.ClefAtPosition(staff, measure, record.measurePos);
   _document.SetEntries(place, std::move(records));
   for (const PendingTuplet& tuplet : tuplets) _document.AddTuplet(EntryPlace{place, tuplet.firstIndex}, tuplet.ratio);
   for (std::size_t i = 0; i < entries.size(); ++i)
@@ -317,6 +318,22 @@ std::int32_t ScoreBuilder::EntryNumber(std::int16_t staff, std::int16_t measure,
 const std::vector<EXENTRY>& ScoreBuilder::Entries(std::int16_t staff, std::int16_t measure,
                                                   std::int16_t userLayer) const {
   return _document.Entries(LayerPlace{staff, measure, std::int16_t(userLayer - 1)});
+}
+
+bool ScoreBuilder::Clef(std::int16_t staff, std::int16_t measure, std::int16_t clef, std::int32_t position) {
+  return _document.SetClefChange(staff, measure, position, clef);
+}
+
+bool ScoreBuilder::StaffKey(std::int16_t staff, std::int16_t measure, std::uint16_t key) {
+  return _document.SetStaffKey(staff, measure, key);
+}
+
+bool ScoreBuilder::StaffTime(std::int16_t staff, std::int16_t measure, TimeSignature time) {
+  return _document.SetStaffTime(staff, measure, time);
+}
+
+bool ScoreBuilder::Transposition(std::int16_t staff, std::int16_t interval, std::int16_t alteration) {
+  return _document.SetTransposition(staff, interval, alteration);
 }
 
 }  // namespace simhost

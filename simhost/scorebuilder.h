@@ -50,6 +50,18 @@ class ScoreBuilder {
   // storing nothing, for an unknown staff/measure/layer or a notation error
   // (LastError() tells which).
   bool Layer(std::int16_t staff, std::int16_t measure, std::int16_t userLayer, const std::string& notation);
+  // Changes the staff's clef (a ClefIndex) at a position of the measure (0:
+  // from its start on); entries laid afterwards take the clef in effect at
+  // their position. False for an unknown staff or measure.
+  bool Clef(std::int16_t staff, std::int16_t measure, std::int16_t clef, std::int32_t position = 0);
+  // Gives the staff its own key (host key value) or time signature in one
+  // measure; false for an unknown staff or measure.
+  bool StaffKey(std::int16_t staff, std::int16_t measure, std::uint16_t key);
+  bool StaffTime(std::int16_t staff, std::int16_t measure, TimeSignature time);
+  // Makes the staff transpose by `interval` diatonic steps and `alteration`
+  // fifths; false for an unknown staff or values the host cannot hold.
+  bool Transposition(std::int16_t staff, std::int16_t interval, std::int16_t alteration);
+
   // Answers what went wrong in the last failed Layer call.
   const std::string& LastError() const { return _error; }
 

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "simhost/hostmeaning.h"
 #include "simhost/recordstore.h"
 
 namespace simhost {
@@ -114,7 +115,6 @@ constexpr std::int32_t kPageTextSize = 24;
 constexpr std::int32_t kTextExpressionDefSize = 36;
 constexpr std::int32_t kEnclosureSize = 12;
 constexpr std::int32_t kExpressionSize = 24;
-constexpr int kStaffFullNameOffset = 30;
 constexpr std::uint16_t kPageTextKind = 0x626C;        // raw text 'txbl'
 constexpr std::uint16_t kExpressionTextKind = 0x7870;  // raw text 'txxp'
 constexpr std::uint16_t kDefinitionHasEnclosure = 0x0800;

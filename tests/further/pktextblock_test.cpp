@@ -16,6 +16,7 @@
 #include "tonaroframework/further/pkpagetext.h"
 #include "tonaroframework/further/pkrawtext.h"
 #include "tonaroframework/further/pktextrepeat.h"
+#include "tonaroframework/score/pkstaff.h"
 
 namespace {
 
@@ -135,6 +136,17 @@ TEST_F(PKTextBlockTest, TheFirstRepeatDefinitionCountsOnlyWithAText) {
   EXPECT_FALSE(definition.LoadFirst()) << "definition 1 with an empty text";
   Store().Save(PKTextRepeatText::kTag, ItemKey(1), {'D', '.', 'S', '.', 0});
   EXPECT_TRUE(definition.LoadFirst());
+}
+
+TEST_F(PKTextBlockTest, AStaffsFullNameIsTheTextOfItsBlock) {
+  host.document.AddStaff();
+  host.document.AddStaff();
+  ASSERT_TRUE(Texts().SetStaffFullName(1, "Violoncello — Solo"));
+  PKStaff staff;
+  ASSERT_TRUE(staff.Load(1));
+  EXPECT_EQ("Violoncello — Solo", Text(staff.CreateFullNameString()));
+  ASSERT_TRUE(staff.Load(2));
+  EXPECT_EQ("", Text(staff.CreateFullNameString())) << "a staff without a full name";
 }
 
 }  // namespace

@@ -13,6 +13,11 @@ namespace {
 constexpr std::uint16_t kMeasureHasExpressions = 0x4000;
 }  // namespace
 
+PKExpression::PKExpression() {
+  _SetDataBlock(_record);
+  _SetLoadedSize(kRecordSize);
+}
+
 std::uint16_t PKExpression::_Unsigned(int offset) const {
   std::uint16_t value;
   std::memcpy(&value, _record + offset, sizeof value);
@@ -76,7 +81,7 @@ bool PKExpression::IsVisibleOnStaff(std::int16_t staff, PKStaffListElement::STAF
   list.SetTagOverride(PKStaffListElement::TagOfMode(mode));
   list.LoadAllForItem(GetStaffList());
   for (int i = 0; i < list.GetCount(); ++i)
-    if (static_cast<PKStaffListElement*>(list.GetItemAt(i))->GetStaff() == staff) return true;
+    if (list.GetStaffListElementAt(i)->GetStaff() == staff) return true;
   return false;
 }
 

@@ -8,7 +8,7 @@
 
 #include "tonaroframework/records/pkcollectiondata.h"
 #include "tonaroframework/records/pkother.h"
-#include "tonaroframework/score/pkstaff.h"
+#include "tonaroframework/score/pkstafflistelement.h"
 
 class PKCell;
 class PKShapeExpressionDef;
@@ -21,6 +21,8 @@ class PKExpression : public __PKInciOther {
   // Flag word bit: the definition is a shape expression definition.
   static constexpr std::uint16_t kShapeDefinition = 0x2000;
 
+  // A new expression: 24 zero bytes that count as held, so that it can be placed without a load.
+  PKExpression();
   const char* ClassName() override { return "PKExpression"; }
   std::int32_t DataSizeLoad() override { return kRecordSize; }
   void* Allocate() override { return _record; }

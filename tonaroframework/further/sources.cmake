@@ -6,4 +6,5 @@ list(APPEND TONAROFRAMEWORK_SOURCES
   further/pkfontinfo.cpp
   further/pkcategorydef.cpp
   further/pktextexpressiondef.cpp
+  further/pkexpression.cpp
 )

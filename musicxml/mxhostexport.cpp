@@ -7,6 +7,7 @@
 #include "musicxml/mxhostdirections.h"
 #include "musicxml/mxhosttexts.h"
 #include "musicxml/mxhoststaves.h"
+#include "musicxml/mxharmony.h"
 #include "musicxml/mxnotewriter.h"
 #include "musicxml/mxpartlayout.h"
 #include "simhost/pitch.h"
@@ -322,6 +323,7 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
   MxHostDirections::Export(document, binding, score);
   MxHostTexts::Export(document, binding, score);
   MxHostStaves::Export(document, binding, score);
+  MxHarmonies::Export(document, binding, score);
   return MxResult();
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "musicxml/mxharmony.h"
 #include "musicxml/mxhostclefs.h"
 #include "musicxml/mxhostdirections.h"
 #include "musicxml/mxhosttexts.h"
@@ -198,7 +199,7 @@ MxResult MxHostImport::Import(const MxScore& score, std::int16_t layers, simhost
   }
   MxHostDirections::Import(score, document, binding);
   MxHostTexts::Import(score, document, binding);
-  return MxResult();
+  return MxHarmonies::Import(score, *binding, document);
 }
 
 }  // namespace musicxml

@@ -34,6 +34,7 @@ struct HostSettings {
   std::int16_t currentDocument = 1;         // HK_GetCurrentZorvanDocument
   std::string settingsFolder;               // HK_GetTonaroPath
   std::string partName = "Score";           // HK_GetPartName
+  std::uint32_t version = kTonaroFrameworkVersion;  // the host's own version: how it keeps preferences
 };
 
 class Host {

@@ -265,4 +265,44 @@ constexpr int kMetricsVerticalScaleOffset = 0x12;
 constexpr std::int32_t kSpaceUnitsPerQuarter = 288;
 constexpr std::int32_t kFullScale = 10000;
 
+// ---------------------------------------------------------------------------
+// Chord symbols (cell details "SDCh", 30 bytes) and MIDI expressions (cell
+// details "dtME", 10 bytes), keyed (staff, measure, inci). The library carries
+// both records whole; these are the host's readings of their bytes.
+constexpr std::int32_t kChordSize = 30;
+constexpr std::int32_t kMidiExpressionSize = 10;
+
+// A chord symbol: where it stands in the measure, its root and bass as a
+// diatonic step (0: C ... 6: B, -1: none) with an alteration in semitones, the
+// host's chord-kind code, and which chord symbol of the measure it was made
+// from when it was read from a file (-1: none).
+struct ChordSymbol {
+  std::int32_t position = 0;   // offset 20
+  std::int16_t rootStep = -1;  // offset 0
+  std::int16_t rootAlter = 0;  // offset 2
+  std::int16_t kind = 0;       // offset 4
+  std::int16_t bassStep = -1;  // offset 6
+  std::int16_t bassAlter = 0;  // offset 8
+  std::int16_t source = -1;    // offset 10; the other bytes are 0
+
+  bool operator==(const ChordSymbol& other) const {
+    return position == other.position && rootStep == other.rootStep && rootAlter == other.rootAlter &&
+           kind == other.kind && bassStep == other.bassStep && bassAlter == other.bassAlter &&
+           source == other.source;
+  }
+};
+
+// A MIDI expression: a controller change at a position of the measure.
+struct MidiExpression {
+  std::int32_t position = 0;    // offset 0
+  std::int16_t controller = 7;  // offset 4: the MIDI controller number
+  std::int16_t value = 0;       // offset 6
+  std::int16_t channel = 0;     // offset 8
+
+  bool operator==(const MidiExpression& other) const {
+    return position == other.position && controller == other.controller && value == other.value &&
+           channel == other.channel;
+  }
+};
+
 }  // namespace simhost

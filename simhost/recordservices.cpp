@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "simhost/preferencestorage.h"
 #include "simhost/serviceentry.h"
 #include "tonaropdk/hostabi.h"
 
@@ -14,6 +15,9 @@ namespace simhost {
 namespace {
 
 Document& CurrentDocument() { return Host::Current()->document; }
+
+// Answers whether the host, as the version it is, keeps records of the tag.
+bool Keeps(EXTAG tag) { return KeepsRecordsOf(tag, Host::Current()->settings.version); }
 
 // Answers the record the host keeps under tag and key, computed or stored.
 const RecordBytes* FindRecord(EXTAG tag, const RecordKey& key) {
@@ -54,7 +58,7 @@ RecordBytes BytesOf(const void* buffer, std::int32_t size) {
 }
 
 std::int32_t TONARO_CALL LoadEData(EXTAG tag, void* key, void* buffer, std::int32_t* size, std::uint32_t version) {
-  if (!EnterService("HK_LoadEData", version) || key == nullptr || size == nullptr) return 0;
+  if (!EnterService("HK_LoadEData", version) || key == nullptr || size == nullptr || !Keeps(tag)) return 0;
   const RecordBytes* record = FindRecord(tag, KeyFrom(key));
   if (record == nullptr) return 0;
   if (buffer == nullptr) {
@@ -71,13 +75,15 @@ std::int32_t TONARO_CALL LoadEData(EXTAG tag, void* key, void* buffer, std::int3
 }
 
 std::int32_t TONARO_CALL SaveEData(EXTAG tag, void* key, void* buffer, std::int32_t size, std::uint32_t version) {
-  if (!EnterService("HK_SaveEData", version) || key == nullptr || buffer == nullptr || size <= 0) return 0;
+  if (!EnterService("HK_SaveEData", version) || key == nullptr || buffer == nullptr || size <= 0 || !Keeps(tag))
+    return 0;
   CurrentDocument().Records().Save(tag, KeyFrom(key), BytesOf(buffer, size));
   return 1;
 }
 
 std::int32_t TONARO_CALL CreateEData(EXTAG tag, void* key, void* buffer, std::int32_t size, std::uint32_t version) {
-  if (!EnterService("HK_CreateEData", version) || key == nullptr || buffer == nullptr || size <= 0) return 0;
+  if (!EnterService("HK_CreateEData", version) || key == nullptr || buffer == nullptr || size <= 0 || !Keeps(tag))
+    return 0;
   RecordKey completed = KeyFrom(key);
   if (!CurrentDocument().Records().Create(tag, &completed, BytesOf(buffer, size))) return 0;
   std::memcpy(key, completed.data(), completed.size());

@@ -8,4 +8,5 @@ list(APPEND TONAROFRAMEWORK_SOURCES
   entries/pktuplet.cpp
   entries/pkarticulation.cpp
   entries/pkentrydetailnoteid.cpp
+  entries/pkregionbrowsers.cpp
 )

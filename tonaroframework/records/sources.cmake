@@ -6,4 +6,6 @@ list(APPEND TONAROFRAMEWORK_SOURCES
   records/pkglobals.cpp
   records/pkcollectiondata.cpp
   records/pkbrowserbase.cpp
+  records/pkcollectioncelldetail.cpp
+  records/pkbrowserregionbase.cpp
 )

@@ -10,6 +10,8 @@
 #include "tonaroframework/foundation/pkbase.h"
 #include "tonaropdk/eregion.h"
 
+class PKCell;
+class PKIteratorHandler;
 class PKNoteEntry;
 
 class PKMusicRegion : public __PKBase {
@@ -64,6 +66,19 @@ class PKMusicRegion : public __PKBase {
   bool IsCurrentDocument() const;
   // Answers whether start and end measure are both 0.
   bool IsEmpty() const { return _region.startMeasure == 0 && _region.endMeasure == 0; }
+
+  // Answers whether the end measure is the document's last: its measure record
+  // loads and that of the next measure does not.
+  bool IsLastEndMeasure() const;
+  // Answers whether the region is whole measures from measure 1 to the last measure.
+  bool IsFullDocumentWidth() const;
+  // Hands the staff record of each slot, start slot to end slot, to the
+  // handler's Iterate until it answers false; answers how many it was handed
+  // (the one that stopped the walk included; 0 without a handler).
+  int ForEachStaff(PKIteratorHandler* handler);
+  // Answers whether the cell's staff and measure, and the position in that
+  // measure, lie inside the region; false without a cell.
+  bool IsCellPosWithin(PKCell* cell, std::int32_t position) const;
 
   // Answers the region's length in host time units; 0 for an empty region.
   std::int32_t CalcDuration() const;

@@ -6,22 +6,10 @@
 #include <cstring>
 
 #include "simhost/document.h"
+#include "simhost/recordbytes.h"
 
 namespace simhost {
 namespace {
-
-template <class T>
-T ReadAt(const RecordBytes& bytes, int offset) {
-  T value{};
-  if (bytes.size() >= std::size_t(offset) + sizeof(T)) std::memcpy(&value, bytes.data() + offset, sizeof(T));
-  return value;
-}
-
-template <class T>
-void WriteAt(RecordBytes& bytes, int offset, T value) {
-  if (bytes.size() < std::size_t(offset) + sizeof(T)) bytes.resize(std::size_t(offset) + sizeof(T));
-  std::memcpy(bytes.data() + offset, &value, sizeof(T));
-}
 
 }  // namespace
 

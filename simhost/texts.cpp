@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "simhost/hostmeaning.h"
+#include "simhost/recordbytes.h"
 
 namespace simhost {
 namespace {
@@ -39,16 +40,6 @@ const StyleTag kStyleTags[] = {{"font", &TextStyle::font},
 const char* const kEnclosureNames[kEnclosureShapeCount] = {
     "",        "rectangle", "square",  "oval",     "circle",  "bracket", "inverted-bracket", "triangle",
     "diamond", "pentagon",  "hexagon", "heptagon", "octagon", "nonagon", "decagon",          "none"};
-
-std::uint16_t WordAt(const RecordBytes& bytes, int offset) {
-  std::uint16_t value = 0;
-  if (std::size_t(offset + 2) <= bytes.size()) std::memcpy(&value, bytes.data() + offset, sizeof value);
-  return value;
-}
-
-void SetWordAt(RecordBytes& bytes, int offset, std::uint16_t value) {
-  if (std::size_t(offset + 2) <= bytes.size()) std::memcpy(bytes.data() + offset, &value, sizeof value);
-}
 
 // Doubles every `special` character of `text`.
 std::string Escaped(const std::string& text, char special) {
@@ -139,10 +130,10 @@ std::string Texts::RawText(EXTAG tag, std::int16_t number) const {
 std::int16_t Texts::AddTextBlock(std::uint16_t kind, const std::string& bytes) {
   const std::int16_t raw = AddRawText(0x74780000u | kind, bytes);
   RecordBytes block(kTextBlockSize, 0);
-  SetWordAt(block, kBlockRawTextOffset, std::uint16_t(raw));
-  SetWordAt(block, kBlockValueOffset, kNewBlockValue);
-  SetWordAt(block, kBlockFlagsOffset, kNewBlockFlags);
-  SetWordAt(block, kBlockKindOffset, kind);
+  WriteAt<std::uint16_t>(block, kBlockRawTextOffset, std::uint16_t(raw));
+  WriteAt<std::uint16_t>(block, kBlockValueOffset, kNewBlockValue);
+  WriteAt<std::uint16_t>(block, kBlockFlagsOffset, kNewBlockFlags);
+  WriteAt<std::uint16_t>(block, kBlockKindOffset, kind);
   RecordKey key = ItemKey(kAssign, 0);
   if (_writable == nullptr || !_writable->Create(tags::kTextBlock, &key, block)) return 0;
   return std::int16_t(KeyNumbers(tags::kTextBlock, key)[0]);
@@ -151,12 +142,13 @@ std::int16_t Texts::AddTextBlock(std::uint16_t kind, const std::string& bytes) {
 std::string Texts::TextOfBlock(std::int16_t number) const {
   const RecordBytes* block = _records.Find(tags::kTextBlock, ItemKey(std::uint16_t(number)));
   if (block == nullptr) return std::string();
-  return RawText(0x74780000u | WordAt(*block, kBlockKindOffset), std::int16_t(WordAt(*block, kBlockRawTextOffset)));
+  return RawText(0x74780000u | ReadAt<std::uint16_t>(*block, kBlockKindOffset),
+                 std::int16_t(ReadAt<std::uint16_t>(*block, kBlockRawTextOffset)));
 }
 
 std::uint16_t Texts::AddPageText(const std::string& bytes) {
   RecordBytes page(kPageTextSize, 0);
-  SetWordAt(page, 0, std::uint16_t(AddTextBlock(kPageTextKind, bytes)));
+  WriteAt<std::uint16_t>(page, 0, std::uint16_t(AddTextBlock(kPageTextKind, bytes)));
   RecordKey key = ItemKey(kAssign, 0);
   if (_writable == nullptr || !_writable->Create(tags::kPageText, &key, page)) return 0;
   return std::uint16_t(KeyNumbers(tags::kPageText, key)[0]);
@@ -164,20 +156,20 @@ std::uint16_t Texts::AddPageText(const std::string& bytes) {
 
 std::string Texts::PageText(std::uint16_t number) const {
   const RecordBytes* page = _records.Find(tags::kPageText, ItemKey(number));
-  return page != nullptr ? TextOfBlock(std::int16_t(WordAt(*page, 0))) : std::string();
+  return page != nullptr ? TextOfBlock(std::int16_t(ReadAt<std::uint16_t>(*page, 0))) : std::string();
 }
 
 bool Texts::SetStaffFullName(std::int16_t staff, const std::string& bytes) {
   if (_writable == nullptr || _records.Find(tags::kStaff, ItemKey(std::uint16_t(staff))) == nullptr) return false;
   const std::int16_t block = AddTextBlock(kPageTextKind, bytes);
-  SetWordAt(*_writable->FindMutable(tags::kStaff, ItemKey(std::uint16_t(staff))), kStaffFullNameOffset,
-            std::uint16_t(block));
+  WriteAt<std::uint16_t>(*_writable->FindMutable(tags::kStaff, ItemKey(std::uint16_t(staff))), kStaffFullNameOffset,
+                         std::uint16_t(block));
   return true;
 }
 
 bool Texts::StaffFullName(std::int16_t staff, std::string* bytes) const {
   const RecordBytes* record = _records.Find(tags::kStaff, ItemKey(std::uint16_t(staff)));
-  const std::int16_t block = record != nullptr ? std::int16_t(WordAt(*record, kStaffFullNameOffset)) : 0;
+  const std::int16_t block = record != nullptr ? std::int16_t(ReadAt<std::uint16_t>(*record, kStaffFullNameOffset)) : 0;
   if (block == 0 || _records.Find(tags::kTextBlock, ItemKey(std::uint16_t(block))) == nullptr) return false;
   *bytes = TextOfBlock(block);
   return true;
@@ -186,12 +178,12 @@ bool Texts::StaffFullName(std::int16_t staff, std::string* bytes) const {
 bool Texts::LookOf(std::uint16_t definition, ExpressionLook* look) const {
   const RecordBytes* record = _records.Find(tags::kTextExpressionDef, ItemKey(definition));
   if (record == nullptr) return false;
-  look->text = TextOfBlock(std::int16_t(WordAt(*record, kDefinitionBlockOffset)));
-  look->category = std::int16_t(WordAt(*record, kDefinitionCategoryOffset) & kCategoryBits);
+  look->text = TextOfBlock(std::int16_t(ReadAt<std::uint16_t>(*record, kDefinitionBlockOffset)));
+  look->category = std::int16_t(ReadAt<std::uint16_t>(*record, kDefinitionCategoryOffset) & kCategoryBits);
   look->enclosure = -1;
-  if ((WordAt(*record, kDefinitionFlagsOffset) & kDefinitionHasEnclosure) != 0) {
+  if ((ReadAt<std::uint16_t>(*record, kDefinitionFlagsOffset) & kDefinitionHasEnclosure) != 0) {
     const RecordBytes* enclosure = _records.Find(tags::kEnclosure, ItemKey(definition));
-    if (enclosure != nullptr) look->enclosure = std::int16_t(WordAt(*enclosure, 0));
+    if (enclosure != nullptr) look->enclosure = std::int16_t(ReadAt<std::uint16_t>(*enclosure, 0));
   }
   return true;
 }
@@ -204,15 +196,16 @@ std::uint16_t Texts::TextExpressionDefinition(const ExpressionLook& look) {
   }
   if (_writable == nullptr) return 0;
   RecordBytes definition(kTextExpressionDefSize, 0);
-  SetWordAt(definition, kDefinitionBlockOffset, std::uint16_t(AddTextBlock(kExpressionTextKind, look.text)));
-  SetWordAt(definition, kDefinitionCategoryOffset, std::uint16_t(look.category) & kCategoryBits);
-  if (look.enclosure >= 0) SetWordAt(definition, kDefinitionFlagsOffset, kDefinitionHasEnclosure);
+  WriteAt<std::uint16_t>(definition, kDefinitionBlockOffset,
+                         std::uint16_t(AddTextBlock(kExpressionTextKind, look.text)));
+  WriteAt<std::uint16_t>(definition, kDefinitionCategoryOffset, std::uint16_t(look.category) & kCategoryBits);
+  if (look.enclosure >= 0) WriteAt<std::uint16_t>(definition, kDefinitionFlagsOffset, kDefinitionHasEnclosure);
   RecordKey key = ItemKey(kAssign, 0);
   if (!_writable->Create(tags::kTextExpressionDef, &key, definition)) return 0;
   const std::uint16_t number = std::uint16_t(KeyNumbers(tags::kTextExpressionDef, key)[0]);
   if (look.enclosure >= 0) {
     RecordBytes enclosure(kEnclosureSize, 0);
-    SetWordAt(enclosure, 0, std::uint16_t(look.enclosure));
+    WriteAt<std::uint16_t>(enclosure, 0, std::uint16_t(look.enclosure));
     _writable->Save(tags::kEnclosure, ItemKey(number), enclosure);
   }
   return number;
@@ -221,18 +214,20 @@ std::uint16_t Texts::TextExpressionDefinition(const ExpressionLook& look) {
 std::int16_t Texts::AddExpression(std::int16_t measure, const PlacedExpression& expression) {
   RecordBytes record(kExpressionSize, 0);
   const std::int16_t low = std::int16_t(std::uint16_t(std::uint32_t(expression.position) & 0xFFFF));
-  SetWordAt(record, kExpressionDefinitionOffset, expression.definition);
-  SetWordAt(record, kExpressionLowOffset, std::uint16_t(low));
-  SetWordAt(record, kExpressionHighOffset, std::uint16_t(std::int16_t((expression.position - low) / 65536)));
-  SetWordAt(record, kExpressionStaffOffset, std::uint16_t(expression.staff));
-  SetWordAt(record, kExpressionFlagsOffset, expression.shape ? kExpressionIsShape : 0);
-  SetWordAt(record, kExpressionStaffListOffset, expression.staffList);
+  WriteAt<std::uint16_t>(record, kExpressionDefinitionOffset, expression.definition);
+  WriteAt<std::uint16_t>(record, kExpressionLowOffset, std::uint16_t(low));
+  WriteAt<std::uint16_t>(record, kExpressionHighOffset,
+                         std::uint16_t(std::int16_t((expression.position - low) / 65536)));
+  WriteAt<std::uint16_t>(record, kExpressionStaffOffset, std::uint16_t(expression.staff));
+  WriteAt<std::uint16_t>(record, kExpressionFlagsOffset, expression.shape ? kExpressionIsShape : 0);
+  WriteAt<std::uint16_t>(record, kExpressionStaffListOffset, expression.staffList);
   RecordKey key = ItemKey(std::uint16_t(measure), -1);
   if (_writable == nullptr || !_writable->Create(tags::kExpression, &key, record)) return -1;
   RecordBytes* measureRecord = _writable->FindMutable(tags::kMeasure, ItemKey(std::uint16_t(measure)));
   if (measureRecord != nullptr)
-    SetWordAt(*measureRecord, kMeasureFlagsOffset,
-              std::uint16_t(WordAt(*measureRecord, kMeasureFlagsOffset) | kMeasureHasExpressions));
+    WriteAt<std::uint16_t>(
+        *measureRecord, kMeasureFlagsOffset,
+        std::uint16_t(ReadAt<std::uint16_t>(*measureRecord, kMeasureFlagsOffset) | kMeasureHasExpressions));
   return std::int16_t(KeyNumbers(tags::kExpression, key)[1]);
 }
 
@@ -243,12 +238,12 @@ std::vector<PlacedExpression> Texts::ExpressionsOf(std::int16_t measure) const {
     if (record == nullptr) break;
     PlacedExpression expression;
     expression.inci = inci;
-    expression.definition = WordAt(*record, kExpressionDefinitionOffset);
-    expression.position = std::int32_t(std::int16_t(WordAt(*record, kExpressionHighOffset))) * 65536 +
-                          std::int16_t(WordAt(*record, kExpressionLowOffset));
-    expression.staff = std::int16_t(WordAt(*record, kExpressionStaffOffset));
-    expression.shape = (WordAt(*record, kExpressionFlagsOffset) & kExpressionIsShape) != 0;
-    expression.staffList = WordAt(*record, kExpressionStaffListOffset);
+    expression.definition = ReadAt<std::uint16_t>(*record, kExpressionDefinitionOffset);
+    expression.position = std::int32_t(std::int16_t(ReadAt<std::uint16_t>(*record, kExpressionHighOffset))) * 65536 +
+                          std::int16_t(ReadAt<std::uint16_t>(*record, kExpressionLowOffset));
+    expression.staff = std::int16_t(ReadAt<std::uint16_t>(*record, kExpressionStaffOffset));
+    expression.shape = (ReadAt<std::uint16_t>(*record, kExpressionFlagsOffset) & kExpressionIsShape) != 0;
+    expression.staffList = ReadAt<std::uint16_t>(*record, kExpressionStaffListOffset);
     expressions.push_back(expression);
   }
   return expressions;

@@ -12,6 +12,7 @@
 #include "../records/recordtestsupport.h"
 #include "simhost/hostmeaning.h"
 #include "simhost/texts.h"
+#include "texttestsupport.h"
 #include "tonaroframework/foundation/pkstring.h"
 #include "tonaroframework/further/pkpagetext.h"
 #include "tonaroframework/further/pkrawtext.h"
@@ -22,17 +23,6 @@ namespace {
 
 namespace tags = simhost::tags;
 using simhost::ItemKey;
-
-std::uint16_t WordOf(const std::vector<std::uint8_t>& bytes, int offset) {
-  std::uint16_t value;
-  std::memcpy(&value, bytes.data() + offset, sizeof value);
-  return value;
-}
-
-std::string Text(PKString* owned) {
-  std::unique_ptr<PKString> text(owned);
-  return text->GetCString();
-}
 
 class PKTextBlockTest : public RecordsTest {
  protected:

@@ -11,6 +11,7 @@
 #include "../records/recordtestsupport.h"
 #include "simhost/hostmeaning.h"
 #include "simhost/texts.h"
+#include "texttestsupport.h"
 #include "tonaroframework/foundation/pkstring.h"
 #include "tonaroframework/further/pkcategorydef.h"
 #include "tonaroframework/further/pkenclosure.h"
@@ -20,17 +21,6 @@ namespace {
 
 namespace tags = simhost::tags;
 using simhost::ItemKey;
-
-std::uint16_t WordOf(const std::vector<std::uint8_t>& bytes, int offset) {
-  std::uint16_t value;
-  std::memcpy(&value, bytes.data() + offset, sizeof value);
-  return value;
-}
-
-std::string Text(PKString* owned) {
-  std::unique_ptr<PKString> text(owned);
-  return text->GetCString();
-}
 
 class PKTextExpressionDefTest : public RecordsTest {
  protected:

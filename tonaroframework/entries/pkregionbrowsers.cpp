@@ -7,6 +7,7 @@
 #include "tonaroframework/entries/pktuplet.h"
 #include "tonaroframework/foundation/pkiteratorhandler.h"
 #include "tonaroframework/further/pkexpression.h"
+#include "tonaroframework/records/pkrecordfield.h"
 #include "tonaroframework/score/pkcell.h"
 #include "tonaroframework/score/pkcelldetail.h"
 #include "tonaroframework/score/pkmusicregion.h"
@@ -16,12 +17,6 @@ namespace {
 // Where the host keeps a detail's position in the measure.
 constexpr int kChordPositionOffset = 20;
 constexpr int kMidiExpressionPositionOffset = 0;
-
-std::int32_t PositionAt(const std::uint8_t* record, int offset) {
-  std::int32_t position;
-  std::memcpy(&position, record + offset, sizeof position);
-  return position;
-}
 
 // The walk shared by chords and MIDI expressions: every detail of the cell,
 // inci by inci, handed to the handler when its position lies inside the region.
@@ -33,7 +28,7 @@ bool IterateCellDetails(PKCell* cell, PKIteratorHandler* handler, PKMusicRegion*
   if (!work.LoadFirst()) return true;
   bool result = true;
   do {
-    if (region->IsCellPosWithin(cell, PositionAt(work.GetRecordBytes(), positionOffset)))
+    if (region->IsCellPosWithin(cell, _ReadRecordField<std::int32_t>(work.GetRecordBytes(), positionOffset)))
       result = handler->Iterate(&work);
   } while (result && work.LoadNext());
   return result;

@@ -18,16 +18,6 @@ PKExpression::PKExpression() {
   _SetLoadedSize(kRecordSize);
 }
 
-std::uint16_t PKExpression::_Unsigned(int offset) const {
-  std::uint16_t value;
-  std::memcpy(&value, _record + offset, sizeof value);
-  return value;
-}
-
-void PKExpression::_SetUnsigned(int offset, std::uint16_t value) {
-  std::memcpy(_record + offset, &value, sizeof value);
-}
-
 std::int32_t PKExpression::GetMeasurePos() const {
   return std::int32_t(std::int16_t(_Unsigned(kPositionHighOffset))) * 65536 +
          std::int32_t(std::int16_t(_Unsigned(kPositionLowOffset)));

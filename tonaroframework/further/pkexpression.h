@@ -8,6 +8,7 @@
 
 #include "tonaroframework/records/pkcollectiondata.h"
 #include "tonaroframework/records/pkother.h"
+#include "tonaroframework/records/pkrecordfield.h"
 #include "tonaroframework/score/pkstafflistelement.h"
 
 class PKCell;
@@ -68,8 +69,8 @@ class PKExpression : public __PKInciOther {
   static constexpr int kStaffListOffset = 14;
   static constexpr int kPositionHighOffset = 16;
 
-  std::uint16_t _Unsigned(int offset) const;
-  void _SetUnsigned(int offset, std::uint16_t value);
+  std::uint16_t _Unsigned(int offset) const { return _ReadRecordField<std::uint16_t>(_record, offset); }
+  void _SetUnsigned(int offset, std::uint16_t value) { _WriteRecordField(_record, offset, value); }
 
   std::uint8_t _record[kRecordSize] = {};
 };

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "tonaroframework/further/pktextblock.h"
+#include "tonaroframework/records/pkrecordfield.h"
 
 bool PKPageText::SaveNewTextBlock(PKString* text) {
   std::int16_t block = 0;
@@ -11,10 +12,6 @@ bool PKPageText::SaveNewTextBlock(PKString* text) {
   return true;
 }
 
-std::int16_t PKPageText::GetTextBlockNumber() const {
-  std::int16_t number;
-  std::memcpy(&number, _record, sizeof number);
-  return number;
-}
+std::int16_t PKPageText::GetTextBlockNumber() const { return _ReadRecordField<std::int16_t>(_record, 0); }
 
-void PKPageText::SetTextBlockNumber(std::int16_t number) { std::memcpy(_record, &number, sizeof number); }
+void PKPageText::SetTextBlockNumber(std::int16_t number) { _WriteRecordField(_record, 0, number); }

@@ -4,6 +4,7 @@
 
 #include "tonaroframework/foundation/pkstring.h"
 #include "tonaroframework/further/pkrawtext.h"
+#include "tonaroframework/records/pkrecordfield.h"
 
 namespace {
 
@@ -12,32 +13,26 @@ namespace {
 constexpr std::uint16_t kNewBlockFlags = 0x1A08;
 constexpr std::uint16_t kNewBlockValue = 100;
 
-std::uint16_t WordAt(const std::uint8_t* record, int offset) {
-  std::uint16_t value;
-  std::memcpy(&value, record + offset, sizeof value);
-  return value;
-}
-
-void SetWordAt(std::uint8_t* record, int offset, std::uint16_t value) {
-  std::memcpy(record + offset, &value, sizeof value);
-}
-
 }  // namespace
 
 PKTextBlock::PKTextBlock() {
-  SetWordAt(_record, kFlagsOffset, kNewBlockFlags);
-  SetWordAt(_record, kNewValueOffset, kNewBlockValue);
+  _WriteRecordField<std::uint16_t>(_record, kFlagsOffset, kNewBlockFlags);
+  _WriteRecordField<std::uint16_t>(_record, kNewValueOffset, kNewBlockValue);
   _SetDataBlock(_record);
   _SetLoadedSize(kRecordSize);
 }
 
-std::int16_t PKTextBlock::GetRawTextNumber() const { return std::int16_t(WordAt(_record, kRawTextOffset)); }
+std::int16_t PKTextBlock::GetRawTextNumber() const {
+  return std::int16_t(_ReadRecordField<std::uint16_t>(_record, kRawTextOffset));
+}
 
-void PKTextBlock::SetRawTextNumber(std::int16_t number) { SetWordAt(_record, kRawTextOffset, std::uint16_t(number)); }
+void PKTextBlock::SetRawTextNumber(std::int16_t number) {
+  _WriteRecordField<std::uint16_t>(_record, kRawTextOffset, std::uint16_t(number));
+}
 
-std::uint16_t PKTextBlock::GetTextKind() const { return WordAt(_record, kKindOffset); }
+std::uint16_t PKTextBlock::GetTextKind() const { return _ReadRecordField<std::uint16_t>(_record, kKindOffset); }
 
-void PKTextBlock::SetTextKind(std::uint16_t kind) { SetWordAt(_record, kKindOffset, kind); }
+void PKTextBlock::SetTextKind(std::uint16_t kind) { _WriteRecordField<std::uint16_t>(_record, kKindOffset, kind); }
 
 PKString* PKTextBlock::CreateRawTextString() {
   PKRawText raw;

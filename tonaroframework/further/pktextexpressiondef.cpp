@@ -11,6 +11,7 @@
 #include "tonaroframework/further/pkenclosure.h"
 #include "tonaroframework/further/pkrawtext.h"
 #include "tonaroframework/further/pktextblock.h"
+#include "tonaroframework/records/pkrecordfield.h"
 #include "tonaropdk/hkservices.h"
 
 namespace {
@@ -64,14 +65,12 @@ std::int32_t PKTextExpressionDef::DataSizeSave() {
 
 std::uint16_t PKTextExpressionDef::_Word(int offset) const {
   if (offset < 0 || offset + 2 > _blockSize || GetDataBlock() == nullptr) return 0;
-  std::uint16_t value;
-  std::memcpy(&value, static_cast<const std::uint8_t*>(GetDataBlock()) + offset, sizeof value);
-  return value;
+  return _ReadRecordField<std::uint16_t>(GetDataBlock(), offset);
 }
 
 void PKTextExpressionDef::_SetWord(int offset, std::uint16_t value) {
   if (offset < 0 || offset + 2 > _blockSize || GetDataBlock() == nullptr) return;
-  std::memcpy(static_cast<std::uint8_t*>(GetDataBlock()) + offset, &value, sizeof value);
+  _WriteRecordField(GetDataBlock(), offset, value);
 }
 
 PKString* PKTextExpressionDef::CreateTextString() {

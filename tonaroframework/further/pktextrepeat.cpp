@@ -5,6 +5,7 @@
 
 #include "tonaroframework/foundation/pkstring.h"
 #include "tonaroframework/further/pkrawtext.h"
+#include "tonaroframework/records/pkrecordfield.h"
 
 bool PKTextRepeatDef::LoadFirst() {
   if (!Load(1)) return false;
@@ -42,15 +43,12 @@ bool PKTextRepeatDef::DeepDeleteData() {
 
 bool PKTextRepeat::AssignTextRepeatDef(PKTextRepeatDef* definition) {
   if (definition == nullptr || definition->GetItemNo() == 0) return false;
-  const std::uint16_t number = definition->GetItemNo();
-  std::memcpy(_record + kDefinitionOffset, &number, sizeof number);
+  _WriteRecordField(_record, kDefinitionOffset, definition->GetItemNo());
   return true;
 }
 
 std::uint16_t PKTextRepeat::GetTextRepeatDefNumber() const {
-  std::uint16_t number;
-  std::memcpy(&number, _record + kDefinitionOffset, sizeof number);
-  return number;
+  return _ReadRecordField<std::uint16_t>(_record, kDefinitionOffset);
 }
 
 PKTextRepeatDef* PKTextRepeat::CreateTextRepeatDef() {

@@ -6,8 +6,10 @@
 
 #include "musicxml/mxcanonical.h"
 #include "musicxml/mxhostrests.h"
-#include "musicxml/mxhoststaves.h"
 #include "musicxml/mxmarkingexport.h"
+#include "musicxml/mxhostdirections.h"
+#include "musicxml/mxhosttexts.h"
+#include "musicxml/mxhoststaves.h"
 #include "musicxml/mxharmony.h"
 #include "musicxml/mxnotewriter.h"
 #include "musicxml/mxpartlayout.h"
@@ -369,8 +371,10 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
     if (!crowded.empty()) return MxResult::Fail(MxStatus::kTooManyLayers, crowded, score->fileName);
   }
   MxMarkingExport::NumberSlurs(score);
-  MxHarmonies::Export(document, binding, score);
+  MxHostDirections::Export(document, binding, score);
+  MxHostTexts::Export(document, binding, score);
   MxHostStaves::Export(document, binding, score);
+  MxHarmonies::Export(document, binding, score);
   return MxResult();
 }
 

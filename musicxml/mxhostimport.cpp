@@ -7,6 +7,8 @@
 #include "musicxml/mxharmony.h"
 #include "musicxml/mxhostclefs.h"
 #include "musicxml/mxhostrests.h"
+#include "musicxml/mxhostdirections.h"
+#include "musicxml/mxhosttexts.h"
 #include "musicxml/mxhoststaves.h"
 #include "musicxml/mxmarkingimport.h"
 #include "musicxml/mxpartlayout.h"
@@ -211,6 +213,8 @@ MxResult MxHostImport::Import(const MxScore& score, std::int16_t layers, simhost
     }
   }
   MxMarkingImport::Import(score, document, binding);
+  MxHostDirections::Import(score, document, binding);
+  MxHostTexts::Import(score, document, binding);
   return MxHarmonies::Import(score, *binding, document);
 }
 

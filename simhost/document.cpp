@@ -5,6 +5,8 @@
 #include <iterator>
 #include <cstring>
 
+#include "simhost/recordbytes.h"
+
 namespace simhost {
 namespace {
 

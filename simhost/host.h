@@ -132,5 +132,6 @@ void AppendScoreServices(std::vector<ServiceEntry>& services);
 void AppendFrameServices(std::vector<ServiceEntry>& services);
 void AppendRecordServices(std::vector<ServiceEntry>& services);
 void AppendEngravingServices(std::vector<ServiceEntry>& services);
+void AppendTextServices(std::vector<ServiceEntry>& services);
 
 }  // namespace simhost

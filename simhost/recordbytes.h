@@ -2,6 +2,7 @@
 // host's byte order. Internal to simhost.
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 
 #include "simhost/recordstore.h"

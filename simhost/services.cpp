@@ -10,6 +10,7 @@ const std::vector<ServiceEntry>& AllServices() {
     AppendFrameServices(all);
     AppendRecordServices(all);
     AppendEngravingServices(all);
+    AppendTextServices(all);
     return all;
   }();
   return services;

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <set>
 
+#include "simhost/recordbytes.h"
+
 namespace simhost {
 namespace {
 
@@ -25,13 +27,6 @@ std::string KeyText(EXTAG tag, const RecordKey& key) {
   std::string text;
   for (std::int64_t number : KeyNumbers(tag, key)) text += (text.empty() ? "" : "/") + std::to_string(number);
   return text;
-}
-
-template <class T>
-T ReadAt(const RecordBytes& bytes, int offset) {
-  T value{};
-  if (bytes.size() >= std::size_t(offset) + sizeof(T)) std::memcpy(&value, bytes.data() + offset, sizeof(T));
-  return value;
 }
 
 void AddRecord(StaffSnapshot& snapshot, EXTAG tag, const RecordKey& key, const RecordBytes& bytes) {

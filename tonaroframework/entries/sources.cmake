@@ -10,4 +10,5 @@ list(APPEND TONAROFRAMEWORK_SOURCES
   entries/pkentrydetailnoteid.cpp
   entries/pkentrymetrics.cpp
   entries/pkpitchoperations.cpp
+  entries/pkregionbrowsers.cpp
 )

@@ -8,3 +8,13 @@ if(TARGET tonaromusicxml AND TARGET zkexplodelayers)
   target_compile_definitions(musicxml_bench PRIVATE ZK_BENCH_PLUGIN="$<TARGET_FILE:zkexplodelayers>")
   add_dependencies(musicxml_bench zkexplodelayers)
 endif()
+
+# The score generator and the XML floor program that bench/scale.sh runs.
+if(TARGET tonaromusicxml)
+  add_executable(generate_score ${CMAKE_CURRENT_LIST_DIR}/generate_score.cpp)
+  target_include_directories(generate_score PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(generate_score PRIVATE zk_warnings)
+  find_package(pugixml REQUIRED)
+  add_executable(xmlfloor ${CMAKE_CURRENT_LIST_DIR}/xmlfloor.cpp)
+  target_link_libraries(xmlfloor PRIVATE pugixml::pugixml zk_warnings)
+endif()

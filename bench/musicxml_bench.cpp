@@ -25,45 +25,15 @@
 #include <memory>
 #include <string>
 
+#include "bench/generatedscore.h"
 #include "musicxml/mxhostexport.h"
 #include "musicxml/mxhostimport.h"
 #include "musicxml/mxreader.h"
 #include "musicxml/mxwriter.h"
 #include "simhost/host.h"
+#include "tonaropdk/hostabi.h"
 
 namespace {
-
-std::string Chord(const char* const* steps, int octave, int voice, int staff) {
-  std::string text;
-  for (int i = 0; i < 4; ++i) {
-    text += "<note>";
-    if (i > 0) text += "<chord/>";
-    text += std::string("<pitch><step>") + steps[i] + "</step><octave>" + std::to_string(octave + (i == 3)) +
-            "</octave></pitch><duration>1</duration><voice>" + std::to_string(voice) +
-            "</voice><type>quarter</type><staff>" + std::to_string(staff) + "</staff></note>";
-  }
-  return text;
-}
-
-std::string GenerateScore(int measures) {
-  static const char* const kUpper[] = {"C", "E", "G", "C"};
-  static const char* const kLower[] = {"C", "G", "E", "C"};
-  std::string text =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><score-partwise version=\"4.0\"><part-list>"
-      "<score-part id=\"P1\"><part-name>Piano</part-name></score-part></part-list><part id=\"P1\">";
-  for (int m = 1; m <= measures; ++m) {
-    text += "<measure number=\"" + std::to_string(m) + "\">";
-    if (m == 1)
-      text += "<attributes><divisions>1</divisions><key><fifths>0</fifths></key><time><beats>4</beats>"
-              "<beat-type>4</beat-type></time><staves>2</staves><clef number=\"1\"><sign>G</sign><line>2</line>"
-              "</clef><clef number=\"2\"><sign>F</sign><line>4</line></clef></attributes>";
-    for (int beat = 0; beat < 4; ++beat) text += Chord(kUpper, 4, 1, 1);
-    text += "<backup><duration>4</duration></backup>";
-    for (int beat = 0; beat < 4; ++beat) text += Chord(kLower, 2, 5, 2);
-    text += "</measure>";
-  }
-  return text + "</part></score-partwise>";
-}
 
 // Four notes a chord, four chords a measure, two staves.
 constexpr double kNotesPerMeasure = 4 * 4 * 2;
@@ -72,7 +42,7 @@ constexpr double kNotesPerMeasure = 4 * 4 * 2;
 const std::string& LargeScore(std::int64_t measures) {
   static std::map<std::int64_t, std::string> texts;
   auto found = texts.find(measures);
-  if (found == texts.end()) found = texts.emplace(measures, GenerateScore(int(measures))).first;
+  if (found == texts.end()) found = texts.emplace(measures, bench::GenerateScore(int(measures))).first;
   return found->second;
 }
 
@@ -173,6 +143,40 @@ void BM_Explode(benchmark::State& state) {
   CountNotes(state);
 }
 
+// The host floor of the explode: every frame the command touches (four layers
+// of every staff and measure) loaded, saved and freed once through the host's
+// services, and nothing else.
+void BM_HostFrames(benchmark::State& state) {
+  using Load = EXTGF2005a*(TONARO_CALL*)(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                                         std::uint32_t);
+  using Pass = std::int32_t(TONARO_CALL*)(EXTGF2005a*, std::uint32_t);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto loaded = std::make_unique<LoadedScore>(state.range(0));
+    simhost::Host& host = loaded->host;
+    const auto load = reinterpret_cast<Load>(host.Resolve("HK_LoadTGF"));
+    const auto save = reinterpret_cast<Pass>(host.Resolve("HK_SaveTGF"));
+    const auto release = reinterpret_cast<Pass>(host.Resolve("HK_FreeTGF"));
+    const std::int16_t staves = host.document.StaffCount();
+    const std::int16_t measures = host.document.MeasureCount();
+    ResumeAfterTrim(state);
+    std::int32_t saved = 0;
+    for (std::int16_t slot = 1; slot <= staves; ++slot)
+      for (std::int16_t measure = 1; measure <= measures; ++measure)
+        for (std::int32_t layer = 0; layer < 4; ++layer) {
+          EXTGF2005a* frame = load(0, slot, measure, layer, 0, kTonaroFrameworkVersion);
+          if (frame == nullptr) continue;
+          saved += save(frame, kTonaroFrameworkVersion);
+          release(frame, kTonaroFrameworkVersion);
+        }
+    if (!loaded->ok || saved != std::int32_t(staves) * measures * 4) state.SkipWithError("frame load or save failed");
+    state.PauseTiming();
+    loaded.reset();
+    state.ResumeTiming();
+  }
+  CountNotes(state);
+}
+
 void BM_ExportAndWrite(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
@@ -194,6 +198,7 @@ void BM_ExportAndWrite(benchmark::State& state) {
 BENCHMARK(BM_Read)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Import)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Explode)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostFrames)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportAndWrite)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

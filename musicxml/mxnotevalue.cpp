@@ -1,6 +1,7 @@
 #include "musicxml/mxnotevalue.h"
 
 #include <cstring>
+#include <vector>
 
 namespace musicxml {
 namespace {
@@ -43,11 +44,23 @@ std::int32_t HostDurationOf(const MxNoteValue& value) {
 }
 
 MxNoteValue NoteValueOfLength(const MxFraction& length) {
-  for (std::int32_t type = 0; type < kTypeCount; ++type)
-    for (std::int32_t dots = 0; dots <= kMaxHostDots; ++dots) {
-      const MxNoteValue candidate{type, dots};
-      if (NoteValueLength(candidate) == length) return candidate;
-    }
+  // The lengths of every type and number of dots, worked out once: the search
+  // runs for every note written.
+  struct Candidate {
+    MxFraction length;
+    MxNoteValue value;
+  };
+  static const std::vector<Candidate> candidates = [] {
+    std::vector<Candidate> all;
+    for (std::int32_t type = 0; type < kTypeCount; ++type)
+      for (std::int32_t dots = 0; dots <= kMaxHostDots; ++dots) {
+        const MxNoteValue value{type, dots};
+        all.push_back({NoteValueLength(value), value});
+      }
+    return all;
+  }();
+  for (const Candidate& candidate : candidates)
+    if (candidate.length == length) return candidate.value;
   return MxNoteValue();
 }
 

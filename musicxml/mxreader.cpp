@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "musicxml/mxarchive.h"
 #include "musicxml/mxmeasurereader.h"
@@ -18,8 +19,13 @@ constexpr std::int32_t kMaxDepth = 64;
 
 std::vector<std::size_t> LineStarts(const std::string& text) {
   std::vector<std::size_t> starts{0};
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if (text[i] == '\n') starts.push_back(i + 1);
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  for (const char* at = begin; at < end; ++at) {
+    at = static_cast<const char*>(std::memchr(at, '\n', std::size_t(end - at)));
+    if (at == nullptr) break;
+    starts.push_back(std::size_t(at - begin) + 1);
+  }
   return starts;
 }
 
@@ -90,7 +96,7 @@ MxResult MxReader::ReadMemory(const std::string& bytes, const std::string& name,
 }
 
 MxResult MxReader::ReadDocument(const std::string& text, MxScore* score) {
-  const std::vector<std::size_t> starts = LineStarts(text);
+  std::vector<std::size_t> starts = LineStarts(text);
   const pugi::xml_parse_result parsed = score->Document().load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
   if (parsed.status == pugi::status_no_document_element)
     return MxResult::Fail(MxStatus::kNotXml, "not well-formed XML: the file holds no XML element", score->fileName, 1);
@@ -100,7 +106,7 @@ MxResult MxReader::ReadDocument(const std::string& text, MxScore* score) {
       description += " (is the file truncated?)";
     return MxResult::Fail(MxStatus::kNotXml, description, score->fileName, LineAtOffset(starts, parsed.offset));
   }
-  score->SetLineStarts(starts);
+  score->SetLineStarts(std::move(starts));
   pugi::xml_node root = score->Root();
   if (!root) return MxResult::Fail(MxStatus::kNotXml, "the document has no root element", score->fileName);
   if (std::strcmp(root.name(), "score-partwise") != 0) {

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 
 #include "musicxml/mxarchive.h"
 #include "musicxml/mxnotewriter.h"
@@ -93,6 +92,16 @@ bool DivisionsComeBeforeNotes(const MxPart& part) {
   return false;
 }
 
+// Appends what the document writes straight to a string, without a second copy of the text.
+class TextAppender : public pugi::xml_writer {
+ public:
+  explicit TextAppender(std::string* text) : _text(text) {}
+  void write(const void* data, std::size_t size) override { _text->append(static_cast<const char*>(data), size); }
+
+ private:
+  std::string* _text;
+};
+
 }  // namespace
 
 MxResult MxWriter::WritePart(const MxScore& score, const MxPart& part, pugi::xml_node out) {
@@ -175,9 +184,9 @@ MxResult MxWriter::WriteText(const MxScore& score, std::string* text) {
     MxResult result = WritePart(score, part, element);
     if (!result) return result;
   }
-  std::ostringstream stream;
-  document.save(stream, "  ", pugi::format_default, pugi::encoding_utf8);
-  *text = stream.str();
+  text->clear();
+  TextAppender appender(text);
+  document.save(appender, "  ", pugi::format_default, pugi::encoding_utf8);
   return MxResult();
 }
 

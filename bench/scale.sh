@@ -1,0 +1,65 @@
+#!/bin/sh
+# The tool against the XML floor on generated piano scores of 4,000 and 16,000
+# measures: builds the floor program (pugixml parse + save), runs tool and
+# floor alternately, and prints per size the medians of wall time, processor
+# time (user + system) and peak resident memory, the tool/floor ratios, the
+# tool's growth from the smaller size to the larger, and the ratio of the
+# explode stage to the host floor (every frame the explode touches loaded,
+# saved and freed once through the host services) from musicxml_bench.
+#
+#   bench/scale.sh [RUNS]        (default 5 runs of each program per size)
+# BUILD (default build/native) names the build folder; SIZES overrides the sizes.
+set -eu
+cd "$(dirname "$0")/.."
+RUNS=${1:-5}
+BUILD=${BUILD:-build/native}
+SIZES=${SIZES:-"4000 16000"}
+cmake --build "$BUILD" -j2 --target explode-layers generate_score xmlfloor musicxml_bench >/dev/null
+BIN=$BUILD/bin
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+
+# median FILE COLUMN: the median of one column of numbers.
+median() {
+  cut -d' ' -f"$2" "$1" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# measure FILE COMMAND...: appends "wall cpu peak_kb" of one run to FILE.
+measure() {
+  out=$1
+  shift
+  /usr/bin/time -o "$WORK/time" -f '%e %U %S %M' "$@" >/dev/null 2>"$WORK/stderr" || {
+    cat "$WORK/stderr" >&2
+    exit 1
+  }
+  awk '{ printf "%s %.2f %s\n", $1, $2 + $3, $4 }' "$WORK/time" >>"$out"
+}
+
+printf '%-8s %9s %9s %7s %9s %9s %7s %10s %10s %7s\n' measures tool_s floor_s ratio tool_cpu floor_cpu ratio tool_MB floor_MB ratio
+for size in $SIZES; do
+  "$BIN/generate_score" "$size" "$WORK/in$size.musicxml"
+  : >"$WORK/tool$size"
+  : >"$WORK/floor$size"
+  run=0
+  while [ "$run" -lt "$RUNS" ]; do
+    measure "$WORK/tool$size" "$BIN/explode-layers" --quiet "$WORK/in$size.musicxml" -o "$WORK/tool.musicxml"
+    measure "$WORK/floor$size" "$BIN/xmlfloor" "$WORK/in$size.musicxml" "$WORK/floor.musicxml"
+    run=$((run + 1))
+  done
+  tw=$(median "$WORK/tool$size" 1); fw=$(median "$WORK/floor$size" 1)
+  tc=$(median "$WORK/tool$size" 2); fc=$(median "$WORK/floor$size" 2)
+  tm=$(median "$WORK/tool$size" 3); fm=$(median "$WORK/floor$size" 3)
+  echo "$size $tw $tc" >>"$WORK/growth"
+  awk -v s="$size" -v tw="$tw" -v fw="$fw" -v tc="$tc" -v fc="$fc" -v tm="$tm" -v fm="$fm" 'BEGIN {
+    printf "%-8s %9.2f %9.2f %7.2f %9.2f %9.2f %7.2f %10.0f %10.0f %7.2f\n",
+      s, tw, fw, tw / fw, tc, fc, tc / fc, tm / 1024, fm / 1024, tm / fm }'
+done
+awk 'NR == 1 { s = $1; w = $2; c = $3 } NR > 1 {
+  printf "growth %s -> %s measures (x%.1f input): wall x%.2f, cpu x%.2f\n", s, $1, $1 / s, $2 / w, $3 / c }' "$WORK/growth"
+
+# The explode stage against the host floor, in one benchmark run.
+"$BIN/musicxml_bench" --benchmark_filter='BM_(Explode|HostFrames)/8000' --benchmark_repetitions=5 \
+  --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null >"$WORK/bench.csv"
+awk -F, '/_median"/ { gsub(/"/, "", $1); t[$1] = $3 } END {
+  e = t["BM_Explode/8000_median"]; h = t["BM_HostFrames/8000_median"]
+  printf "explode %.1f ms, host floor %.1f ms (8,000 measures, medians of 5): ratio %.2f\n", e, h, e / h }' "$WORK/bench.csv"

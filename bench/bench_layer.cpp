@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/benchsupport.h"
 #include "simhost/host.h"
 #include "simhost/scorebuilder.h"
 #include "tonaroframework/entries/pknoteentrylayer.h"
@@ -45,20 +46,10 @@ class LargeStaff {
 
 // Reports the time per entry of the layer and checks that nothing leaked.
 void Finish(benchmark::State& state, LargeStaff& staff) {
-  state.SetItemsProcessed(state.iterations() * staff.Entries());
-  state.counters["entries"] = double(staff.Entries());
-  state.counters["per_entry"] = benchmark::Counter(double(staff.Entries()),
-                                                   benchmark::Counter::kIsIterationInvariantRate |
-                                                       benchmark::Counter::kInvert);
-  if (staff.host.OutstandingFrames() != 0) state.SkipWithError("frames left outstanding");
+  bench::ReportPerItem(state, staff.host, staff.Entries(), "entries", "per_entry");
 }
 
-// The host logs every call; the log is emptied between iterations, untimed.
-void ClearLog(benchmark::State& state, LargeStaff& staff) {
-  state.PauseTiming();
-  staff.host.ClearCallLog();
-  state.ResumeTiming();
-}
+void ClearLog(benchmark::State& state, LargeStaff& staff) { bench::ClearLogUntimed(state, staff.host); }
 
 void BM_LayerLoad(benchmark::State& state) {
   LargeStaff staff(int(state.range(0)));

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "musicxml/mxcanonical.h"
+#include "musicxml/mxhoststaves.h"
 #include "musicxml/mxmarkingexport.h"
 #include "musicxml/mxnotewriter.h"
 #include "musicxml/mxpartlayout.h"
@@ -243,7 +244,6 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
       const MxMeasure original = part.measures[m];
       MxMeasure& measure = part.measures[m];
       const std::int16_t number = std::int16_t(m + 1);
-      const std::uint16_t key = document.GetKey(number);
       measure.events.clear();
       measure.tuplets.clear();
       // Each original event's new index, for the staves that kept their shape.
@@ -269,7 +269,7 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
             ownLayer = layer == 0;
           }
           std::vector<std::int32_t> added;
-          LayerExport(document, original, s, layer, key).Append(entries, origins, ownLayer, &measure, &added);
+          LayerExport(document, original, s, layer, MxHostStaves::KeyAt(document, staff, number)).Append(entries, origins, ownLayer, &measure, &added);
           for (std::size_t i = 0; i < added.size(); ++i)
             markings.Fill(entries[i], i < origins.size() ? &original.events[std::size_t(origins[i])] : nullptr,
                           ownLayer, &measure.events[std::size_t(added[i])]);
@@ -322,6 +322,7 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
       measure.items = items;
     }
   }
+  MxHostStaves::Export(document, binding, score);
   MxMarkingExport::NumberSlurs(score);
   return MxResult();
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "musicxml/mxhostclefs.h"
+#include "musicxml/mxhoststaves.h"
 #include "musicxml/mxmarkingimport.h"
 #include "musicxml/mxpartlayout.h"
 #include "simhost/pitch.h"
@@ -161,6 +162,8 @@ MxResult MxHostImport::Import(const MxScore& score, std::int16_t layers, simhost
   for (std::size_t m = 0; m < measures; ++m)
     document->AddMeasure(HostTime(score, m), simhost::MakeKeyValue(score.parts.front().measures[m].keys.front().fifths,
                                                                    score.parts.front().measures[m].keys.front().minor));
+  result = MxHostStaves::Import(score, *binding, document);
+  if (!result) return result;
   for (std::size_t p = 0; p < score.parts.size(); ++p) {
     const MxPart& part = score.parts[p];
     for (std::int32_t s = 1; s <= part.staves; ++s) {
@@ -172,7 +175,7 @@ MxResult MxHostImport::Import(const MxScore& score, std::int16_t layers, simhost
         const std::int16_t clef = MxHostClefs::IndexOf(measure.clefs[std::size_t(s - 1)], document);
         if (clef != previousClef) document->SetClef(staff, number, clef);
         previousClef = clef;
-        const std::uint16_t key = document->GetKey(number);
+        const std::uint16_t key = MxHostStaves::KeyAt(*document, staff, number);
         const auto streams = MxPartLayout::LayerStreams(measure, s);
         for (std::size_t layer = 0; layer < streams.size(); ++layer) {
           const simhost::LayerPlace place{staff, number, std::int16_t(layer)};

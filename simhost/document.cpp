@@ -1,4 +1,5 @@
 #include "simhost/document.h"
+#include "simhost/recordbytes.h"
 
 #include <algorithm>
 #include <iterator>
@@ -16,19 +17,6 @@ constexpr int kMeasureBeatsOffset = 4;
 constexpr int kMeasureBeatDurationOffset = 6;
 constexpr int kMeasureAuxFlagsOffset = 8;
 constexpr int kSystemStaffSize = 24;
-
-template <class T>
-T ReadAt(const RecordBytes& bytes, int offset) {
-  T value{};
-  if (bytes.size() >= std::size_t(offset) + sizeof(T)) std::memcpy(&value, bytes.data() + offset, sizeof(T));
-  return value;
-}
-
-template <class T>
-void WriteAt(RecordBytes& bytes, int offset, T value) {
-  if (bytes.size() < std::size_t(offset) + sizeof(T)) bytes.resize(std::size_t(offset) + sizeof(T));
-  std::memcpy(bytes.data() + offset, &value, sizeof(T));
-}
 
 const std::vector<EXENTRY>& NoEntries() {
   static const std::vector<EXENTRY> none;

@@ -132,6 +132,44 @@ class Document {
   // SetClef at or before the measure; treble when none.
   std::int16_t ClefAt(std::int16_t staff, std::int16_t measure) const;
 
+  // Makes the staff change to clef `clef` at `position` inside the measure:
+  // its stored entries from that position on (every layer) take the clef, and
+  // the following measure starts with it unless it starts with a clef of its
+  // own. Position 0 is SetClef. False for an unknown staff or measure.
+  bool SetClefChange(std::int16_t staff, std::int16_t measure, std::int32_t position, std::int16_t clef);
+  // Answers the clef in effect at a position of the measure: the clef the
+  // measure starts with, then its mid-measure changes up to the position.
+  std::int16_t ClefAtPosition(std::int16_t staff, std::int16_t measure, std::int32_t position) const;
+  // Answers the mid-measure clef changes of a cell, (position, clef) by position.
+  std::vector<std::pair<std::int32_t, std::int16_t>> ClefChangesIn(std::int16_t staff, std::int16_t measure) const;
+
+  // ---- Staff settings (staffsettings.cpp) ---------------------------------
+
+  // Writes the staff's transposition (diatonic steps, fifths) into its staff
+  // record; false for an unknown staff or values the record cannot hold.
+  bool SetTransposition(std::int16_t staff, std::int16_t interval, std::int16_t alteration);
+  // Answers the staff's transposition as its staff record holds it (0, 0 when none).
+  void GetTransposition(std::int16_t staff, std::int16_t* interval, std::int16_t* alteration) const;
+  // Gives the staff its own key for one measure: an independent cell detail
+  // carrying the key, and the staff record's independent-keys flag. False for
+  // an unknown staff or measure.
+  bool SetStaffKey(std::int16_t staff, std::int16_t measure, std::uint16_t key);
+  // The same for a time signature (independent-times flag).
+  bool SetStaffTime(std::int16_t staff, std::int16_t measure, TimeSignature time);
+  // Answer the staff's own key or time of a measure when its record allows
+  // them and its independent cell detail carries one; false otherwise.
+  bool StaffKeyAt(std::int16_t staff, std::int16_t measure, std::uint16_t* key) const;
+  bool StaffTimeAt(std::int16_t staff, std::int16_t measure, TimeSignature* time) const;
+  // Answers the key in effect on a staff in a measure: its own, else the
+  // measure's. Notes on the staff are held relative to it.
+  std::uint16_t KeyAt(std::int16_t staff, std::int16_t measure) const;
+  // Answers the current staff specification of a place: the staff record with
+  // the clef in effect at that position (hostmeaning.h); empty for an unknown staff.
+  RecordBytes StaffSpecAt(std::int16_t staff, std::int16_t measure, std::int32_t position) const;
+  // Writes staff list `list` of one kind (its tag, tags::kStaffList1..4) as
+  // records (list, place) holding the staves in order, replacing the list.
+  void SetItemStaffList(EXTAG kind, std::uint16_t list, const std::vector<std::int16_t>& staves);
+
   // ---- Entries ---------------------------------------------------------
 
   // Answers whether staff, measure and layer index (0 and up) name a cell layer.
@@ -227,6 +265,12 @@ class Document {
  private:
   void WriteMeasureRecord(std::int16_t measure, TimeSignature time, std::uint16_t key);
   void WriteFrameHold(std::int16_t staff, std::int16_t measure, std::int16_t clef);
+  // Changes a 16-bit word of the staff's record; false for an unknown staff.
+  bool SetStaffWord(std::int16_t staff, int offset, std::uint16_t value);
+  std::uint16_t StaffWord(std::int16_t staff, int offset) const;
+  // Writes the flags and fields of a cell's independent cell detail.
+  void WriteIndependentCell(std::int16_t staff, std::int16_t measure, std::uint16_t flag, int offset,
+                            const std::vector<std::int16_t>& words);
   std::vector<EXENTRY>* StoredEntries(const LayerPlace& place);
   bool TupletRatioAt(const EXENTRY& entry, std::int16_t inci, TupletRatio* ratio) const;
   std::size_t TupletEnd(const std::vector<EXENTRY>& entries, std::size_t first, std::int16_t inci) const;
@@ -235,6 +279,8 @@ class Document {
   std::map<std::uint16_t, std::vector<std::int16_t>> _staffLists;  // lists 1 and up
   std::int16_t _measureCount = 0;
   std::map<std::pair<std::int16_t, std::int16_t>, std::int16_t> _clefChanges;  // (staff, measure) -> clef
+  // (staff, measure) -> mid-measure clef changes, (position, clef) by position
+  std::map<std::pair<std::int16_t, std::int16_t>, std::vector<std::pair<std::int32_t, std::int16_t>>> _midClefChanges;
   std::map<LayerPlace, std::vector<EXENTRY>> _layers;
   std::int32_t _lastEntryNumber = 0;
   EREGION _selection{};

@@ -36,6 +36,10 @@ constexpr EXTAG kShapeEntryMark = MakeTag('e', 'd', 'E', 'x');    // entry mark,
 constexpr EXTAG kDotMod = MakeTag('e', 'd', 'D', 'M');            // dot modification, 10 bytes, key (entry, inci)
 constexpr EXTAG kCenterShape = MakeTag('D', 3, 'C', 'x');         // centre shape, 22 bytes, key (shape, inci, 0)
 constexpr EXTAG kGroup = MakeTag('S', 'D', 'N', 'G');             // staff group, key (first, second, 0)
+constexpr EXTAG kStaffList1 = MakeTag('o', 't', 'D', 'C');        // staff lists, four kinds: key (list, place),
+constexpr EXTAG kStaffList2 = MakeTag('o', 't', 'd', 'c');        // 2 bytes each: a staff number
+constexpr EXTAG kStaffList3 = MakeTag('o', 't', 'I', 'O');
+constexpr EXTAG kStaffList4 = MakeTag('o', 't', 'i', 'o');
 }  // namespace tags
 
 // Record sizes the host uses for the records it writes itself.
@@ -212,5 +216,68 @@ inline std::int16_t ClefMiddleCPosition(std::int16_t clef) {
 
 // Bits of the measure record's aux flags (offset 8) the host sets.
 constexpr std::uint16_t kMeasureCarriesSmartShapes = 0x2000;
+
+// ---------------------------------------------------------------------------
+// Staff records (114 bytes). The current staff specification of a place is
+// the staff's record with offset 4 holding the clef in effect there.
+constexpr int kStaffClefOffset = 4;           // 16-bit clef index (current staff specification)
+constexpr int kStaffTransposeOffset = 20;     // 16-bit transposition word
+constexpr int kStaffSignatureFlagsOffset = 22;
+constexpr int kStaffFullNameOffset = 30;      // 16-bit text block number of the full name
+constexpr std::uint16_t kStaffIndependentKeys = 0x8000;
+constexpr std::uint16_t kStaffIndependentTimes = 0x4000;
+constexpr int kSystemStaffRecordSize = 24;
+constexpr int kStaffListElementSize = 2;
+
+// The host writes transpositions in the packing with bit 13 set: interval in
+// the low byte, alteration in bits 8 to 11, both signed. No transposition is 0.
+inline std::uint16_t EncodeTransposition(std::int16_t interval, std::int16_t alteration) {
+  if (interval == 0 && alteration == 0) return 0;
+  return std::uint16_t(0x2000 | ((alteration & 0x0F) << 8) | (interval & 0xFF));
+}
+
+// Reads either packing of a transposition word (bit 14 alone: none).
+inline void DecodeTransposition(std::uint16_t word, std::int16_t* interval, std::int16_t* alteration) {
+  *interval = 0;
+  *alteration = 0;
+  if ((word & ~0x4000) == 0) return;
+  if ((word & 0x2000) != 0) {
+    *interval = std::int16_t(std::int8_t(word & 0xFF));
+    const int alter = (word & 0x0F00) >> 8;
+    *alteration = std::int16_t((alter & 0x8) != 0 ? alter - 16 : alter);
+  } else {
+    const int interval6 = (word >> 6) & 63;
+    const int alter6 = word & 63;
+    *interval = std::int16_t((interval6 & 32) != 0 ? interval6 - 64 : interval6);
+    *alteration = std::int16_t((alter6 & 32) != 0 ? alter6 - 64 : alter6);
+  }
+}
+
+// Independent cell detail (10 bytes): the signatures a staff keeps for one
+// measure when its staff record allows independent signatures.
+constexpr std::int32_t kIndependentCellSize = 10;
+constexpr int kIndependentKeyOffset = 0;       // 16-bit key value
+constexpr int kIndependentBeatsOffset = 2;     // 16-bit beats
+constexpr int kIndependentDurationOffset = 4;  // 16-bit beat duration
+constexpr int kIndependentFlagsOffset = 8;
+constexpr std::uint16_t kIndependentHasKey = 0x0800;
+constexpr std::uint16_t kIndependentHasTime = 0x0400;
+
+// Frame holds (10 bytes): offset 0 the clef the cell starts with; offset 6 the
+// address of the caller's array of one 16-bit value per layer, which the host
+// fills on a load with 1 for each layer of the cell that holds entries (only
+// where addresses are 32 bits wide, as in the host's own process).
+constexpr int kFrameHoldClefOffset = 0;
+constexpr int kFrameHoldLayersOffset = 6;
+
+// Measure metrics (80 bytes), filled by HK_GetMeasureMetrics: offset 0 the
+// measure's width in host space units (a quarter note takes 288), offsets 0x0E
+// and 0x12 the horizontal and vertical scaling in hundredths of a percent.
+constexpr std::int32_t kMeasureMetricsSize = 80;
+constexpr int kMetricsWidthOffset = 0;
+constexpr int kMetricsHorizontalScaleOffset = 0x0E;
+constexpr int kMetricsVerticalScaleOffset = 0x12;
+constexpr std::int32_t kSpaceUnitsPerQuarter = 288;
+constexpr std::int32_t kFullScale = 10000;
 
 }  // namespace simhost

@@ -4,6 +4,7 @@
 // in effect at any place is the staff's own record: the host has no staff
 // styles.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "simhost/serviceentry.h"
@@ -18,10 +19,26 @@ Document& CurrentDocument() { return Host::Current()->document; }
 const RecordBytes* FindRecord(EXTAG tag, const RecordKey& key) {
   const RecordStore& records = CurrentDocument().Records();
   if (tag == tags::kCurrentStaffSpec) {
-    const std::int64_t staff = KeyNumbers(tag, key)[0];
-    return records.Find(tags::kStaff, ItemKey(std::uint16_t(staff)));
+    // Computed for the place the key names; kept until the next such load.
+    static RecordBytes spec;
+    const std::vector<std::int64_t> place = KeyNumbers(tag, key);
+    spec = CurrentDocument().StaffSpecAt(std::int16_t(place[0]), std::int16_t(place[1]), std::int32_t(place[2]));
+    return spec.empty() ? nullptr : &spec;
   }
   return records.Find(tag, key);
+}
+
+// A frame hold's per-layer array is the caller's memory: its address stays in
+// the delivered block, and the array learns which layers of the cell hold entries.
+void FillFrameHoldLayers(const RecordKey& key, void* buffer, std::int32_t delivered, std::uint32_t address) {
+  if (delivered < kFrameHoldLayersOffset + 4) return;
+  std::memcpy(static_cast<std::uint8_t*>(buffer) + kFrameHoldLayersOffset, &address, sizeof address);
+  if (sizeof(void*) != sizeof(std::uint32_t) || address == 0) return;
+  const std::vector<std::int64_t> cell = KeyNumbers(tags::kFrameHold, key);
+  auto* layers = reinterpret_cast<std::int16_t*>(std::uintptr_t(address));
+  const std::int32_t count = std::clamp(Host::Current()->settings.maxLayersAnswer, 0, 32);
+  for (std::int16_t layer = 0; layer < count; ++layer)
+    layers[layer] = CurrentDocument().Entries(std::int16_t(cell[0]), std::int16_t(cell[1]), layer).empty() ? 0 : 1;
 }
 
 // Copies at most `room` bytes of a record into the caller's buffer; answers the count.
@@ -45,7 +62,11 @@ std::int32_t TONARO_CALL LoadEData(EXTAG tag, void* key, void* buffer, std::int3
     return 1;
   }
   if (*size < 0) return 0;
+  std::uint32_t layersAddress = 0;
+  const bool frameHold = tag == tags::kFrameHold && *size >= kFrameHoldLayersOffset + 4;
+  if (frameHold) std::memcpy(&layersAddress, static_cast<std::uint8_t*>(buffer) + kFrameHoldLayersOffset, 4);
   *size = Deliver(*record, buffer, *size);
+  if (frameHold) FillFrameHoldLayers(KeyFrom(key), buffer, *size, layersAddress);
   return 1;
 }
 

@@ -262,7 +262,7 @@ bool ScoreBuilder::Layer(std::int16_t staff, std::int16_t measure, std::int16_t 
     _error = "no such staff, measure or layer";
     return false;
   }
-  const std::uint16_t key = _document.GetKey(measure);
+  const std::uint16_t key = _document.KeyAt(staff, measure);
   std::vector<ParsedEntry> entries;
   std::vector<PendingTuplet> tuplets, open;
   std::int32_t lastDuration = kQuarterNote;
@@ -317,6 +317,7 @@ bool ScoreBuilder::Layer(std::int16_t staff, std::int16_t measure, std::int16_t 
 
   std::vector<EXENTRY> records;
   for (const ParsedEntry& parsed : entries) records.push_back(parsed.entry);
+  for (EXENTRY& record : records) record.clefIndex = _document.ClefAtPosition(staff, measure, record.measurePos);
   _document.SetEntries(place, std::move(records));
   for (const PendingTuplet& tuplet : tuplets) _document.AddTuplet(EntryPlace{place, tuplet.firstIndex}, tuplet.ratio);
   for (std::size_t i = 0; i < entries.size(); ++i)
@@ -331,7 +332,7 @@ bool ScoreBuilder::Layer(std::int16_t staff, std::int16_t measure, std::int16_t 
 std::string ScoreBuilder::Describe(std::int16_t staff, std::int16_t measure, std::int16_t userLayer) const {
   const std::vector<EXENTRY>& entries = Entries(staff, measure, userLayer);
   const std::vector<TupletInfo> tuplets = _document.TupletItems(entries);
-  const std::uint16_t key = _document.GetKey(measure);
+  const std::uint16_t key = _document.KeyAt(staff, measure);
   const std::vector<EntryShape> shapes = entries.empty() ? std::vector<EntryShape>() : _document.EntryShapes();
   std::string text;
   for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -382,6 +383,22 @@ std::int32_t ScoreBuilder::EntryNumber(std::int16_t staff, std::int16_t measure,
 const std::vector<EXENTRY>& ScoreBuilder::Entries(std::int16_t staff, std::int16_t measure,
                                                   std::int16_t userLayer) const {
   return _document.Entries(LayerPlace{staff, measure, std::int16_t(userLayer - 1)});
+}
+
+bool ScoreBuilder::Clef(std::int16_t staff, std::int16_t measure, std::int16_t clef, std::int32_t position) {
+  return _document.SetClefChange(staff, measure, position, clef);
+}
+
+bool ScoreBuilder::StaffKey(std::int16_t staff, std::int16_t measure, std::uint16_t key) {
+  return _document.SetStaffKey(staff, measure, key);
+}
+
+bool ScoreBuilder::StaffTime(std::int16_t staff, std::int16_t measure, TimeSignature time) {
+  return _document.SetStaffTime(staff, measure, time);
+}
+
+bool ScoreBuilder::Transposition(std::int16_t staff, std::int16_t interval, std::int16_t alteration) {
+  return _document.SetTransposition(staff, interval, alteration);
 }
 
 }  // namespace simhost

@@ -27,8 +27,9 @@
 // | {3:2  {3:2/8     | opens a tuplet: 3 in the time of 2 units of the value given,   |
 // |                  | or of the next entry's value; '}' after an entry closes it     |
 //
-// Notes are spelled in the key of the measure (see pitch.h): displacement from
-// the key's tonic, raise/lower relative to the signature. Entries get measure
+// Notes are spelled in the key of the staff in the measure (its own key when
+// it has one, else the measure's; see pitch.h): displacement from the key's
+// tonic, raise/lower relative to the signature. Entries get measure
 // positions from the durations (tuplets scaled, grace notes taking no time),
 // note IDs 1, 2, ... in chord order, the clef of the cell, and entry numbers.
 // Rests are stored without note records.
@@ -55,6 +56,18 @@ class ScoreBuilder {
   // storing nothing, for an unknown staff/measure/layer or a notation error
   // (LastError() tells which).
   bool Layer(std::int16_t staff, std::int16_t measure, std::int16_t userLayer, const std::string& notation);
+  // Changes the staff's clef (a ClefIndex) at a position of the measure (0:
+  // from its start on); entries laid afterwards take the clef in effect at
+  // their position. False for an unknown staff or measure.
+  bool Clef(std::int16_t staff, std::int16_t measure, std::int16_t clef, std::int32_t position = 0);
+  // Gives the staff its own key (host key value) or time signature in one
+  // measure; false for an unknown staff or measure.
+  bool StaffKey(std::int16_t staff, std::int16_t measure, std::uint16_t key);
+  bool StaffTime(std::int16_t staff, std::int16_t measure, TimeSignature time);
+  // Makes the staff transpose by `interval` diatonic steps and `alteration`
+  // fifths; false for an unknown staff or values the host cannot hold.
+  bool Transposition(std::int16_t staff, std::int16_t interval, std::int16_t alteration);
+
   // Answers what went wrong in the last failed Layer call.
   const std::string& LastError() const { return _error; }
 

@@ -82,6 +82,21 @@ std::int32_t TONARO_CALL DisposeTonClipFileToken(std::int32_t token, std::uint32
   return CurrentHost().clipboard.Dispose(token) ? 1 : 0;
 }
 
+// Fills the caller's measure-metrics record (hostmeaning.h) for a staff and measure.
+std::int32_t TONARO_CALL GetMeasureMetrics(std::int32_t staff, std::int32_t measure, void* metrics, std::int32_t,
+                                           std::uint32_t version) {
+  if (!EnterService("HK_GetMeasureMetrics", version) || metrics == nullptr) return 0;
+  const std::int32_t duration = CurrentHost().document.MeasureDuration(std::int16_t(staff), std::int16_t(measure));
+  if (duration <= 0) return 0;
+  auto* record = static_cast<std::uint8_t*>(metrics);
+  std::memset(record, 0, kMeasureMetricsSize);
+  const std::int32_t width = duration * kSpaceUnitsPerQuarter / kQuarterNote;
+  std::memcpy(record + kMetricsWidthOffset, &width, sizeof width);
+  std::memcpy(record + kMetricsHorizontalScaleOffset, &kFullScale, sizeof kFullScale);
+  std::memcpy(record + kMetricsVerticalScaleOffset, &kFullScale, sizeof kFullScale);
+  return 1;
+}
+
 }  // namespace
 
 void AppendScoreServices(std::vector<ServiceEntry>& services) {
@@ -96,6 +111,7 @@ void AppendScoreServices(std::vector<ServiceEntry>& services) {
                                       MakeService("HK_CopyCutMusic", &CopyCutMusic),
                                       MakeService("HK_InsertMergeMusic", &InsertMergeMusic),
                                       MakeService("HK_DisposeTonClipFileToken", &DisposeTonClipFileToken),
+                                      MakeService("HK_GetMeasureMetrics", &GetMeasureMetrics),
                                   });
 }
 

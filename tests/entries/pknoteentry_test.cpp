@@ -8,6 +8,7 @@
 
 #include "entrytestsupport.h"
 #include "tonaroframework/entries/pknotepitches.h"
+#include "tonaroframework/entries/pktuplet.h"
 #include "tonaropdk/hkservices.h"
 
 namespace {
@@ -542,6 +543,38 @@ TEST_F(PKNoteEntryTest, CreateNotePitchesCopiesEveryNote) {
   EXPECT_NE(sharp->GetNoteRecord(), NoteAt(layer[0], 1)->GetNoteRecord());
   std::unique_ptr<PKNotePitches> none(layer[1]->CreateNotePitches());
   EXPECT_EQ(none->GetCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The tuplet record keyed by an entry of a loaded layer and an inci.
+std::unique_ptr<PKTuplet> TupletOf(PKNoteEntry* entry, std::int16_t inci) {
+  auto tuplet = std::make_unique<PKTuplet>();
+  EXPECT_TRUE(tuplet->Load(std::int32_t(entry->GetEntryNumber()), inci));
+  return tuplet;
+}
+
+TEST_F(PKNoteEntryTest, LastTupletEntryOfNestedAndConsecutiveTuplets) {
+  Music(1, 1, 1, "{3:2/4 {3:2 D4/8 E4 F4} G4/4 A4/4} r/2");
+  Music(1, 2, 1, "{3:2 D4/8 E4 F4} {3:2 G4/8 A4 B4} r/2");
+  LoadedEntries nested(1, 1, 1);
+  ASSERT_EQ(nested.Count(), 6);
+  EXPECT_EQ(nested[0]->CalcLastTupletEntry(TupletOf(nested[0], 0).get()), nested[4]) << "the outer tuplet";
+  EXPECT_EQ(nested[0]->CalcLastTupletEntry(TupletOf(nested[0], 1).get()), nested[2]) << "the inner tuplet";
+
+  LoadedEntries consecutive(1, 2, 2);
+  ASSERT_EQ(consecutive.Count(), 7);
+  auto first = TupletOf(consecutive[0], 0);
+  auto second = TupletOf(consecutive[3], 0);
+  EXPECT_EQ(consecutive[0]->CalcLastTupletEntry(first.get()), consecutive[2]);
+  EXPECT_EQ(consecutive[3]->CalcLastTupletEntry(second.get()), consecutive[5]);
+  EXPECT_EQ(consecutive[3]->CalcLastTupletEntry(first.get()), nullptr) << "another entry's tuplet";
+  EXPECT_EQ(consecutive[1]->CalcLastTupletEntry(first.get()), nullptr) << "no tuplet flag";
+  EXPECT_EQ(consecutive[0]->CalcLastTupletEntry(nullptr), nullptr);
+  consecutive[1]->_SetNext(nullptr);
+  EXPECT_EQ(consecutive[0]->CalcLastTupletEntry(first.get()), nullptr) << "the links end first";
 }
 
 }  // namespace

@@ -63,6 +63,23 @@ TEST_F(ScoreBuilder, SpellsInTheKeyOfTheMeasureAndUsesTheCellsClef) {
   EXPECT_TRUE(score.Entries(2, 3, 1).empty());
 }
 
+TEST_F(ScoreBuilder, SpellsInTheStaffsOwnKeyAndClefChangesInsideTheMeasure) {
+  ASSERT_TRUE(score.StaffKey(1, 3, simhost::MakeKeyValue(-3)));  // E-flat major on staff 1 only
+  ASSERT_TRUE(score.Clef(1, 3, simhost::kClefAlto, 2048));
+  ASSERT_TRUE(score.Layer(1, 3, 1, "Eb4 G4 Ab4 F#4"));
+  ASSERT_TRUE(score.Layer(2, 3, 1, "G4/1"));
+  const auto& entries = score.Entries(1, 3, 1);
+  ASSERT_EQ(entries.size(), 4u);
+  EXPECT_EQ(entries[0].notes[0].displacement, 0) << "the tonic of the staff's key";
+  EXPECT_EQ(entries[2].notes[0].raiseLower, 0) << "A-flat is in the staff's signature";
+  EXPECT_EQ(entries[1].clefIndex, simhost::kClefTreble);
+  EXPECT_EQ(entries[2].clefIndex, simhost::kClefAlto);
+  EXPECT_EQ(score.Describe(1, 3, 1), "Eb4/4 G4/4 Ab4/4 F#4/4");
+  EXPECT_EQ(score.Entries(2, 3, 1)[0].notes[0].displacement, 0) << "staff 2 keeps the measure's G major";
+  EXPECT_FALSE(score.Clef(1, 4, simhost::kClefAlto));
+  EXPECT_FALSE(score.StaffKey(3, 1, 0));
+}
+
 TEST_F(ScoreBuilder, PlacesTupletsAndGraceNotesInTime) {
   ASSERT_TRUE(score.Layer(1, 2, 1, "gA4/8 {3:2 C4/8 D4 E4} {3:2/8 F4/4 G4/8} r/2"));
   const auto& entries = score.Entries(1, 2, 1);

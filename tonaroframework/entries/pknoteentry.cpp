@@ -8,6 +8,7 @@
 #include "tonaroframework/entries/pkarticulation.h"
 #include "tonaroframework/entries/pkentryflags.h"
 #include "tonaroframework/entries/pknotepitches.h"
+#include "tonaroframework/entries/pktuplet.h"
 #include "tonaropdk/hkservices.h"
 
 namespace {
@@ -372,6 +373,26 @@ bool PKNoteEntry::IsPartOfTuplet(TupletInfo* info) const {
     }
   }
   return false;
+}
+
+PKNoteEntry* PKNoteEntry::CalcLastTupletEntry(PKTuplet* tuplet) const {
+  if (tuplet == nullptr || _record == nullptr || !GetTupletStartFlag() || _frame == nullptr ||
+      _frame->tuplets == nullptr)
+    return nullptr;
+  const int entryCount = UsableEntryCount(_frame);
+  for (int t = 0; t < _frame->tupletCount; ++t) {
+    const TupletInfo& item = _frame->tuplets[t];
+    if (item.firstEntry < 0 || item.firstEntry >= entryCount || !_IsSameEntry(_frame->entries[item.firstEntry]) ||
+        item.inci != tuplet->GetInci() || std::uint32_t(tuplet->GetEntryNumber()) != _record->entryNumber)
+      continue;
+    if (item.lastEntry < 0 || item.lastEntry >= entryCount) return nullptr;
+    const std::uint32_t last = _frame->entries[item.lastEntry].entryNumber;
+    // The first matching item decides; a later item is not examined.
+    for (PKNoteEntry* entry = const_cast<PKNoteEntry*>(this); entry != nullptr; entry = entry->GetNext())
+      if (entry->GetEntryNumber() == last) return entry;
+    return nullptr;
+  }
+  return nullptr;
 }
 
 // ---- Articulations --------------------------------------------------------

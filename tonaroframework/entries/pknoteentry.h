@@ -13,6 +13,7 @@
 
 class PKArticulations;
 class PKNotePitches;
+class PKTuplet;
 
 class PKNoteEntry : public __PKCollection {
  public:
@@ -131,6 +132,10 @@ class PKNoteEntry : public __PKCollection {
   bool IsStartOfTuplet(TupletInfo* info) const;
   // Answers whether a tuplet of the frame spans this entry (copied into `info` when given).
   bool IsPartOfTuplet(TupletInfo* info) const;
+  // Answers the entry, following the next links from this one, that ends the
+  // tuplet `tuplet` starting here; null when the tuplet flag is clear, no
+  // tuplet item of the frame matches or the links end first.
+  PKNoteEntry* CalcLastTupletEntry(PKTuplet* tuplet) const;
   // Copies the record of the tuplet with that inci that starts at this entry,
   // as the frame holds it, into `out`; false when no such tuplet starts here.
   bool _GetTupletDef(std::int16_t inci, EDTTuplet2005* out) const;

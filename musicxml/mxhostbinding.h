@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "musicxml/mxmarking.h"
+#include "musicxml/mxtextbinding.h"
 #include "simhost/document.h"
 #include "tonaropdk/exentry.h"
 
@@ -28,6 +29,7 @@ struct MxHostBinding {
   std::map<simhost::LayerPlace, std::vector<EXENTRY>> stored;
   std::int16_t layers = 4;  // layers per staff of the host
   MxHeldMarkings markings;  // the articulations and slurs the import gave the host
+  MxTextBinding texts;      // directions, credits and part names held as host texts
 
   // Answers the host staff number of a part's staff, 0 when there is none.
   std::int16_t HostStaff(std::int32_t part, std::int32_t staff) const {

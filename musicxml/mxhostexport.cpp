@@ -4,6 +4,8 @@
 #include <set>
 
 #include "musicxml/mxcanonical.h"
+#include "musicxml/mxhostdirections.h"
+#include "musicxml/mxhosttexts.h"
 #include "musicxml/mxhoststaves.h"
 #include "musicxml/mxmarkingexport.h"
 #include "musicxml/mxnotewriter.h"
@@ -322,6 +324,8 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
       measure.items = items;
     }
   }
+  MxHostDirections::Export(document, binding, score);
+  MxHostTexts::Export(document, binding, score);
   MxHostStaves::Export(document, binding, score);
   MxMarkingExport::NumberSlurs(score);
   return MxResult();

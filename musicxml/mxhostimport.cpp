@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "musicxml/mxhostclefs.h"
+#include "musicxml/mxhostdirections.h"
+#include "musicxml/mxhosttexts.h"
 #include "musicxml/mxhoststaves.h"
 #include "musicxml/mxmarkingimport.h"
 #include "musicxml/mxpartlayout.h"
@@ -196,6 +198,8 @@ MxResult MxHostImport::Import(const MxScore& score, std::int16_t layers, simhost
     }
   }
   MxMarkingImport::Import(score, document, binding);
+  MxHostDirections::Import(score, document, binding);
+  MxHostTexts::Import(score, document, binding);
   return MxResult();
 }
 

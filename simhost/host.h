@@ -126,5 +126,6 @@ void AppendSessionServices(std::vector<ServiceEntry>& services);
 void AppendScoreServices(std::vector<ServiceEntry>& services);
 void AppendFrameServices(std::vector<ServiceEntry>& services);
 void AppendRecordServices(std::vector<ServiceEntry>& services);
+void AppendTextServices(std::vector<ServiceEntry>& services);
 
 }  // namespace simhost

@@ -36,6 +36,15 @@ constexpr EXTAG kShapeEntryMark = MakeTag('e', 'd', 'E', 'x');    // entry mark,
 constexpr EXTAG kDotMod = MakeTag('e', 'd', 'D', 'M');            // dot modification, 10 bytes, key (entry, inci)
 constexpr EXTAG kCenterShape = MakeTag('D', 3, 'C', 'x');         // centre shape, 22 bytes, key (shape, inci, 0)
 constexpr EXTAG kGroup = MakeTag('S', 'D', 'N', 'G');             // staff group, key (first, second, 0)
+// Texts and expressions (layouts in texts.h).
+constexpr EXTAG kPageRawText = MakeTag('t', 'x', 'b', 'l');        // raw text of a page text, key (number, 0)
+constexpr EXTAG kExpressionRawText = MakeTag('t', 'x', 'x', 'p');  // raw text of an expression, key (number, 0)
+constexpr EXTAG kTextBlock = MakeTag('S', 'O', 'T', 'X');          // text block, 26 bytes, key (block, 0)
+constexpr EXTAG kPageText = MakeTag('S', 'O', 'P', 'T');           // page text, 24 bytes, key (number, 0)
+constexpr EXTAG kTextExpressionDef = MakeTag('S', 'O', 'D', 'T');  // text expression definition, key (definition, 0)
+constexpr EXTAG kExpression = MakeTag('S', 'O', 'D', 'Y');         // expression, 24 bytes, key (measure, inci)
+constexpr EXTAG kEnclosure = MakeTag('o', 't', 'D', 'e');          // enclosure, 12 bytes, key (definition, 0)
+constexpr EXTAG kFontName = MakeTag('f', 'n', 't', 'N');           // font table: name bytes, key (font number, 0)
 constexpr EXTAG kStaffList1 = MakeTag('o', 't', 'D', 'C');        // staff lists, four kinds: key (list, place),
 constexpr EXTAG kStaffList2 = MakeTag('o', 't', 'd', 'c');        // 2 bytes each: a staff number
 constexpr EXTAG kStaffList3 = MakeTag('o', 't', 'I', 'O');

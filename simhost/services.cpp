@@ -9,6 +9,7 @@ const std::vector<ServiceEntry>& AllServices() {
     AppendScoreServices(all);
     AppendFrameServices(all);
     AppendRecordServices(all);
+    AppendTextServices(all);
     return all;
   }();
   return services;

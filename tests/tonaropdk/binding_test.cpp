@@ -47,7 +47,7 @@ const std::vector<DefaultCase>& DefaultCases() {
       {"HK_CopyCutMusic", [] { return HK_CopyCutMusic(nullptr, 1, kVersion); }, 0},
       {"HK_InsertMergeMusic", [] { return HK_InsertMergeMusic(1, nullptr, 1, kVersion); }, 0},
       {"HK_DisposeTonClipFileToken", [] { return HK_DisposeTonClipFileToken(1, kVersion); }, 0},
-      {"HK_AutoRehearsalInsert", [] { return HK_AutoRehearsalInsert(1, 1, 1, 1, 1, kVersion); }, 0},
+      {"HK_AutoRehearsalInsert", [] { return HK_AutoRehearsalInsert(1, 1, 1, nullptr, 1, kVersion); }, 0},
       {"HK_GetCurrentPartID", [] { return HK_GetCurrentPartID(kVersion); }, -1},
       {"HK_GetNextPartID", [] { return HK_GetNextPartID(0, kVersion); }, -1},
       {"HK_ProcessMidiData", [] { return HK_ProcessMidiData(0, kVersion); }, -1},

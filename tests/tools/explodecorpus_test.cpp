@@ -1,7 +1,7 @@
 // Exploding every staff of every corpus file with the tool keeps every note
-// (pitch, values, tie, grace, tuplet, at its place), leaves the markings the
-// command does not carry on layer 1, and writes output that validates
-// wherever the input does.
+// (pitch, values, tie, grace, tuplet, at its place) and every direction at its
+// time position, leaves the markings the command does not carry on layer 1,
+// and writes output that validates wherever the input does.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -32,6 +32,14 @@ int RunTool(const std::string& input, const std::string& output, std::string* er
   const int status = std::system(command.c_str());
   *errors = testsupport::ReadWholeFile(log);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Answers the score's directions, each at its time position, and its header (credits, part names).
+std::vector<std::string> DirectionsAndHeader(const MxScore& score) {
+  std::vector<std::string> lines;
+  for (const std::string& line : MxEventList::Of(score))
+    if (line.compare(0, 7, "header ") == 0 || line.find(" <direction") != std::string::npos) lines.push_back(line);
+  return lines;
 }
 
 // The articulations (with fermatas) and slurs of a chord, as its notes' elements hold them.
@@ -158,6 +166,7 @@ TEST(ExplodeCorpus, ExplodingEveryStaffKeepsEveryNote) {
     const musicxml::MxResult read = musicxml::MxReader::ReadFile(output, &after);
     ASSERT_TRUE(read) << read.Message();
     EXPECT_EQ("", MxEventList::Compare(MxEventList::NotesWithoutLayers(before), MxEventList::NotesWithoutLayers(after)));
+    EXPECT_EQ("", MxEventList::Compare(DirectionsAndHeader(before), DirectionsAndHeader(after)));
     ExpectMarkingsFollowTheNotes(before, after);
     if (MxEventList::Of(before) != MxEventList::Of(after)) ++exploded;
     inputs.push_back(file);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "tonaroframework/entries/pknoteentry.h"
+#include "tonaroframework/further/pktextblock.h"
 #include "tonaroframework/score/pkcell.h"
 
 namespace {
@@ -60,4 +61,10 @@ bool PKCurrentStaffSpec::Load(PKNoteEntry* entry) {
 bool PKCurrentStaffSpec::Load(PKCell* cell, std::int32_t position) {
   if (cell == nullptr) return false;
   return _LoadAt(std::int16_t(cell->GetStaff()), std::int16_t(cell->GetMeasure()), position);
+}
+
+PKString* PKStaff::CreateFullNameString() {
+  PKTextBlock block;
+  block.Load(GetFullNameTextBlock());
+  return block.CreateRawTextString();
 }

@@ -12,6 +12,7 @@
 
 class PKCell;
 class PKNoteEntry;
+class PKString;
 
 class PKStaff : public __PKNoInciOther {
  public:
@@ -49,6 +50,9 @@ class PKStaff : public __PKNoInciOther {
   bool HasIndependentTimeSignatures() const { return (GetSignatureFlags() & kIndependentTimes) != 0; }
   // Answers the number of the text block holding the staff's full name (offset 30).
   std::uint16_t GetFullNameTextBlock() const { return _Word(kFullNameOffset); }
+  // Answers the staff's full name (the raw text of its full-name text block)
+  // as a new string the caller owns; empty when the block or text does not load.
+  PKString* CreateFullNameString();
 
   // Answers the record bytes (114).
   const std::uint8_t* GetRecordBytes() const { return _record; }

@@ -1,0 +1,10 @@
+list(APPEND TONAROFRAMEWORK_SOURCES
+  further/pkrawtext.cpp
+  further/pktextblock.cpp
+  further/pktextrepeat.cpp
+  further/pkpagetext.cpp
+  further/pkfontinfo.cpp
+  further/pkcategorydef.cpp
+  further/pktextexpressiondef.cpp
+  further/pkexpression.cpp
+)

@@ -10,6 +10,7 @@ const std::vector<ServiceEntry>& AllServices() {
     AppendFrameServices(all);
     AppendRecordServices(all);
     AppendTextServices(all);
+    AppendViewServices(all);
     return all;
   }();
   return services;

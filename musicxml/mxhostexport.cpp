@@ -4,6 +4,7 @@
 #include <set>
 
 #include "musicxml/mxcanonical.h"
+#include "musicxml/mxhostnumbering.h"
 #include "musicxml/mxhostdirections.h"
 #include "musicxml/mxhosttexts.h"
 #include "musicxml/mxhoststaves.h"
@@ -328,6 +329,7 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
   MxHostTexts::Export(document, binding, score);
   MxHostStaves::Export(document, binding, score);
   MxMarkingExport::NumberSlurs(score);
+  MxHostNumbering::Export(document, score);
   return MxResult();
 }
 

@@ -6,6 +6,7 @@
 
 #include "musicxml/mxhostclefs.h"
 #include "musicxml/mxhostdirections.h"
+#include "musicxml/mxhostnumbering.h"
 #include "musicxml/mxhosttexts.h"
 #include "musicxml/mxhoststaves.h"
 #include "musicxml/mxmarkingimport.h"
@@ -200,6 +201,7 @@ MxResult MxHostImport::Import(const MxScore& score, std::int16_t layers, simhost
   MxMarkingImport::Import(score, document, binding);
   MxHostDirections::Import(score, document, binding);
   MxHostTexts::Import(score, document, binding);
+  MxHostNumbering::Import(score, *binding, document);
   return MxResult();
 }
 

@@ -18,7 +18,7 @@
 namespace musicxml {
 
 class MxHostNumbering {
-public:
+ public:
   // A part group of the part list: its first and last part (indexes into the
   // score's parts), names and symbol.
   struct PartGroup {
@@ -38,8 +38,7 @@ public:
   };
 
   // Gives the document the score's staff groups and measure number regions.
-  static void Import(const MxScore &score, const MxHostBinding &binding,
-                     simhost::Document *document);
+  static void Import(const MxScore &score, const MxHostBinding &binding, simhost::Document *document);
   // Sets every measure's number to the text the host's regions give it
   // (measures no region covers keep theirs).
   static void Export(const simhost::Document &document, MxScore *score);
@@ -49,8 +48,7 @@ public:
   static std::vector<PartGroup> PartGroups(const MxScore &score);
   // Splits a measure number; false when it has no digits or they do not fit the
   // host's 16 bits.
-  static bool ParseMeasureNumber(const std::string &text,
-                                 MeasureNumber *number);
+  static bool ParseMeasureNumber(const std::string &text, MeasureNumber *number);
 };
 
-} // namespace musicxml
+}  // namespace musicxml

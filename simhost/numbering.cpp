@@ -34,20 +34,20 @@ constexpr std::uint16_t kDisplayFlagsScore = 62;
 constexpr std::uint16_t kDisplayFlagsParts = 66 + 62;
 constexpr std::uint16_t kShowOnTopStaff = 0x2000;
 
-template <class Value> void Put(RecordBytes &bytes, int offset, Value value) {
+template <class Value>
+void Put(RecordBytes &bytes, int offset, Value value) {
   std::memcpy(bytes.data() + offset, &value, sizeof value);
 }
 
-template <class Value> Value Get(const RecordBytes &bytes, int offset) {
+template <class Value>
+Value Get(const RecordBytes &bytes, int offset) {
   Value value{};
-  if (std::size_t(offset) + sizeof value <= bytes.size())
-    std::memcpy(&value, bytes.data() + offset, sizeof value);
+  if (std::size_t(offset) + sizeof value <= bytes.size()) std::memcpy(&value, bytes.data() + offset, sizeof value);
   return value;
 }
 
 void PutText(RecordBytes &bytes, int offset, const std::string &text) {
-  std::memcpy(bytes.data() + offset, text.data(),
-              text.size() < kAffixSize - 1 ? text.size() : kAffixSize - 1);
+  std::memcpy(bytes.data() + offset, text.data(), text.size() < kAffixSize - 1 ? text.size() : kAffixSize - 1);
 }
 
 std::string GetText(const RecordBytes &bytes, int offset) {
@@ -55,25 +55,19 @@ std::string GetText(const RecordBytes &bytes, int offset) {
   return std::string(field, strnlen(field, kAffixSize - 1));
 }
 
-} // namespace
+}  // namespace
 
 std::uint16_t AddStaffGroup(Document &document, const StaffGroup &group) {
-  if (!document.HasStaff(group.startStaff) ||
-      !document.HasStaff(group.endStaff))
-    return 0;
+  if (!document.HasStaff(group.startStaff) || !document.HasStaff(group.endStaff)) return 0;
   RecordBytes bytes(kGroupSize, 0);
   Put(bytes, kGroupStart, group.startStaff);
   Put(bytes, kGroupEnd, group.endStaff);
   Texts texts(document.Records());
-  if (!group.fullName.empty())
-    Put(bytes, kGroupFullName,
-        texts.AddTextBlock(kNameTextKind, group.fullName));
+  if (!group.fullName.empty()) Put(bytes, kGroupFullName, texts.AddTextBlock(kNameTextKind, group.fullName));
   if (!group.abbreviatedName.empty())
-    Put(bytes, kGroupAbbreviatedName,
-        texts.AddTextBlock(kNameTextKind, group.abbreviatedName));
+    Put(bytes, kGroupAbbreviatedName, texts.AddTextBlock(kNameTextKind, group.abbreviatedName));
   RecordKey key = TripleKey(0, -1, 0);
-  if (!document.Records().Create(tags::kGroup, &key, std::move(bytes)))
-    return 0;
+  if (!document.Records().Create(tags::kGroup, &key, std::move(bytes))) return 0;
   return std::uint16_t(KeyNumbers(tags::kGroup, key)[1]);
 }
 
@@ -86,21 +80,16 @@ std::vector<StaffGroup> StaffGroups(const Document &document) {
     group.startStaff = Get<std::int16_t>(*record.second, kGroupStart);
     group.endStaff = Get<std::int16_t>(*record.second, kGroupEnd);
     const auto fullName = Get<std::int16_t>(*record.second, kGroupFullName);
-    const auto abbreviatedName =
-        Get<std::int16_t>(*record.second, kGroupAbbreviatedName);
-    if (fullName != 0)
-      group.fullName = texts.TextOfBlock(fullName);
-    if (abbreviatedName != 0)
-      group.abbreviatedName = texts.TextOfBlock(abbreviatedName);
+    const auto abbreviatedName = Get<std::int16_t>(*record.second, kGroupAbbreviatedName);
+    if (fullName != 0) group.fullName = texts.TextOfBlock(fullName);
+    if (abbreviatedName != 0) group.abbreviatedName = texts.TextOfBlock(abbreviatedName);
     groups.push_back(group);
   }
   return groups;
 }
 
-std::uint16_t AddMeasureNumbering(Document &document,
-                                  const MeasureNumbering &region) {
-  if (region.endMeasure < region.startMeasure)
-    return 0;
+std::uint16_t AddMeasureNumbering(Document &document, const MeasureNumbering &region) {
+  if (region.endMeasure < region.startMeasure) return 0;
   RecordBytes bytes(kRegionSize, 0);
   Put(bytes, kStartMeasure, region.startMeasure);
   Put(bytes, kEndMeasurePlusOne, std::int16_t(region.endMeasure + 1));
@@ -113,34 +102,26 @@ std::uint16_t AddMeasureNumbering(Document &document,
   Put(bytes, kDisplayFlagsScore, kShowOnTopStaff);
   Put(bytes, kDisplayFlagsParts, kShowOnTopStaff);
   RecordKey key = ItemKey(0xFFFF, 0);
-  if (!document.Records().Create(tags::kMeasureNumberRegion, &key,
-                                 std::move(bytes)))
-    return 0;
-  const auto number =
-      std::uint16_t(KeyNumbers(tags::kMeasureNumberRegion, key)[0]);
-  RecordBytes *stored =
-      document.Records().FindMutable(tags::kMeasureNumberRegion, key);
+  if (!document.Records().Create(tags::kMeasureNumberRegion, &key, std::move(bytes))) return 0;
+  const auto number = std::uint16_t(KeyNumbers(tags::kMeasureNumberRegion, key)[0]);
+  RecordBytes *stored = document.Records().FindMutable(tags::kMeasureNumberRegion, key);
   Put(*stored, kRegionID, std::int16_t(number));
   return number;
 }
 
 std::vector<MeasureNumbering> MeasureNumberings(const Document &document) {
   std::vector<MeasureNumbering> regions;
-  for (const auto &record :
-       document.Records().All(tags::kMeasureNumberRegion)) {
+  for (const auto &record : document.Records().All(tags::kMeasureNumberRegion)) {
     const RecordBytes &bytes = *record.second;
     if (bytes.size() < kRegionSize || Get<std::int16_t>(bytes, kBase) != 10 ||
         Get<std::int16_t>(bytes, kStartChar) != '0')
       continue;
     MeasureNumbering region;
     region.startMeasure = Get<std::int16_t>(bytes, kStartMeasure);
-    region.endMeasure =
-        std::int16_t(Get<std::int16_t>(bytes, kEndMeasurePlusOne) - 1);
+    region.endMeasure = std::int16_t(Get<std::int16_t>(bytes, kEndMeasurePlusOne) - 1);
     // Without count-from-one the first measure shows one less.
-    const bool fromOne =
-        (Get<std::uint16_t>(bytes, kCountingFlags) & kCountFromOne) != 0;
-    region.startNumber = std::int16_t(
-        Get<std::int16_t>(bytes, kStartNumberMinusOne) + (fromOne ? 1 : 0));
+    const bool fromOne = (Get<std::uint16_t>(bytes, kCountingFlags) & kCountFromOne) != 0;
+    region.startNumber = std::int16_t(Get<std::int16_t>(bytes, kStartNumberMinusOne) + (fromOne ? 1 : 0));
     region.prefix = GetText(bytes, kPrefix);
     region.suffix = GetText(bytes, kSuffix);
     regions.push_back(region);
@@ -148,17 +129,13 @@ std::vector<MeasureNumbering> MeasureNumberings(const Document &document) {
   return regions;
 }
 
-bool DisplayedMeasureNumber(const Document &document, std::int16_t measure,
-                            std::string *text) {
+bool DisplayedMeasureNumber(const Document &document, std::int16_t measure, std::string *text) {
   for (const MeasureNumbering &region : MeasureNumberings(document)) {
-    if (measure < region.startMeasure || measure > region.endMeasure)
-      continue;
-    *text = region.prefix +
-            std::to_string(region.startNumber + measure - region.startMeasure) +
-            region.suffix;
+    if (measure < region.startMeasure || measure > region.endMeasure) continue;
+    *text = region.prefix + std::to_string(region.startNumber + measure - region.startMeasure) + region.suffix;
     return true;
   }
   return false;
 }
 
-} // namespace simhost
+}  // namespace simhost

@@ -14,12 +14,11 @@
 namespace simhost {
 
 namespace tags {
-constexpr EXTAG kMeasureNumberRegion =
-    MakeTag('S', 'O', 'M', 'N'); // 196 bytes, key (region, 0)
-} // namespace tags
+constexpr EXTAG kMeasureNumberRegion = MakeTag('S', 'O', 'M', 'N');  // 196 bytes, key (region, 0)
+}  // namespace tags
 
 struct StaffGroup {
-  std::uint16_t number = 0; // the group's number (the key's second number)
+  std::uint16_t number = 0;  // the group's number (the key's second number)
   std::int16_t startStaff = 0;
   std::int16_t endStaff = 0;
   std::string fullName;
@@ -32,7 +31,7 @@ struct MeasureNumbering {
   std::int16_t startMeasure = 1;
   std::int16_t endMeasure = 1;
   std::int16_t startNumber = 1;
-  std::string prefix; // at most 23 bytes are kept
+  std::string prefix;  // at most 23 bytes are kept
   std::string suffix;
 };
 
@@ -44,14 +43,12 @@ std::vector<StaffGroup> StaffGroups(const Document &document);
 
 // Stores a region under the next free region number; answers it, 0 for an empty
 // range.
-std::uint16_t AddMeasureNumbering(Document &document,
-                                  const MeasureNumbering &region);
+std::uint16_t AddMeasureNumbering(Document &document, const MeasureNumbering &region);
 // Answers the document's regions in key order; regions that do not count in
 // decimal digits from '0' are skipped.
 std::vector<MeasureNumbering> MeasureNumberings(const Document &document);
 // Answers the number text a measure shows by the first region covering it
 // (prefix, number, suffix); false when no decimal region covers it.
-bool DisplayedMeasureNumber(const Document &document, std::int16_t measure,
-                            std::string *text);
+bool DisplayedMeasureNumber(const Document &document, std::int16_t measure, std::string *text);
 
-} // namespace simhost
+}  // namespace simhost

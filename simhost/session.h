@@ -19,7 +19,7 @@ class Host;
 
 // The document window's state as HK_GetCurrentWindowInfo reports it.
 struct ViewState {
-  bool available = true; // false: the host gives no window information
+  bool available = true;  // false: the host gives no window information
   std::uint32_t window = 0x00010020;
   std::uint16_t pageView = 0;
   std::int16_t zoom = 100;
@@ -49,15 +49,13 @@ struct OpenEdit {
 
 struct Session {
   ViewState view;
-  std::vector<std::pair<std::int16_t, std::int16_t>>
-      scrolls;                            // HK_ScrollTo: (measure, staff)
-  std::vector<std::int32_t> menuCommands; // HK_ExecuteMenuItem numbers
+  std::vector<std::pair<std::int16_t, std::int16_t>> scrolls;  // HK_ScrollTo: (measure, staff)
+  std::vector<std::int32_t> menuCommands;                      // HK_ExecuteMenuItem numbers
   std::int16_t menuAnswer = 1;
   std::vector<SelectionDialogCall> dialogs;
-  std::int16_t dialogAnswer = 1; // 0: the user cancelled
-  std::uint16_t dialogChoice =
-      0; // the number the user picks; 0 keeps the preselected one
-  std::int16_t dialogChanged = 0; // non-zero: the user changed definitions
+  std::int16_t dialogAnswer = 1;   // 0: the user cancelled
+  std::uint16_t dialogChoice = 0;  // the number the user picks; 0 keeps the preselected one
+  std::int16_t dialogChanged = 0;  // non-zero: the user changed definitions
 
   // The linked parts, the score first; the current part's ID.
   std::vector<LinkedPart> parts = {{0, "Score"}};
@@ -97,4 +95,4 @@ bool EndDocumentEdit(Host &host);
 // edit is open.
 bool CancelDocumentEdit(Host &host);
 
-} // namespace simhost
+}  // namespace simhost

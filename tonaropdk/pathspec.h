@@ -5,5 +5,4 @@
 struct TonPathSpec2009 {
   char path[260];
 };
-static_assert(sizeof(TonPathSpec2009) == 260,
-              "the host's path record is 260 bytes");
+static_assert(sizeof(TonPathSpec2009) == 260, "the host's path record is 260 bytes");

@@ -20,7 +20,7 @@ namespace {
 using Name = char[PKArticulationDef::kNameSize];
 
 class PKArticulationDefTest : public RecordsTest {
-protected:
+ protected:
   void SetUp() override {
     simhost::Texts texts(Store());
     maestro = texts.FontNumber("Maestro");
@@ -29,25 +29,17 @@ protected:
   // A definition whose main symbol is character 'x' of Maestro at 24 points,
   // effects 0x01.
   void Fill(PKArticulationDef *definition) {
-    definition->SetByte(
-        PKArticulationDef::kMainSymbol + PKArticulationDef::kCharacter, 'x');
-    definition->SetByte(
-        PKArticulationDef::kMainSymbol + PKArticulationDef::kEffects, 0x01);
-    definition->SetByte(PKArticulationDef::kMainSymbol +
-                            PKArticulationDef::kFontNumber,
-                        std::uint8_t(maestro));
-    definition->SetByte(
-        PKArticulationDef::kMainSymbol + PKArticulationDef::kSize, 24);
-    definition->SetByte(PKArticulationDef::kFlippedSymbol +
-                            PKArticulationDef::kFontNumber,
-                        std::uint8_t(engraver));
+    definition->SetByte(PKArticulationDef::kMainSymbol + PKArticulationDef::kCharacter, 'x');
+    definition->SetByte(PKArticulationDef::kMainSymbol + PKArticulationDef::kEffects, 0x01);
+    definition->SetByte(PKArticulationDef::kMainSymbol + PKArticulationDef::kFontNumber, std::uint8_t(maestro));
+    definition->SetByte(PKArticulationDef::kMainSymbol + PKArticulationDef::kSize, 24);
+    definition->SetByte(PKArticulationDef::kFlippedSymbol + PKArticulationDef::kFontNumber, std::uint8_t(engraver));
   }
   std::int16_t maestro = 0;
   std::int16_t engraver = 0;
 };
 
-TEST_F(PKArticulationDefTest,
-       SymbolFontsAreNamedThroughTheHostsFontTableUnlessNoFont) {
+TEST_F(PKArticulationDefTest, SymbolFontsAreNamedThroughTheHostsFontTableUnlessNoFont) {
   PKArticulationDef definition;
   Fill(&definition);
   Name name;
@@ -60,8 +52,7 @@ TEST_F(PKArticulationDefTest,
   Name lower = "engraver";
   EXPECT_FALSE(definition.IsFlippedSymbolFont(&lower)) << "case matters";
 
-  definition.SetField(PKArticulationDef::kFlagsOffset,
-                      PKArticulationDef::kMainNoFont);
+  definition.SetField(PKArticulationDef::kFlagsOffset, PKArticulationDef::kMainNoFont);
   definition.GetMainSymbolFont(&name);
   EXPECT_STREQ("", name);
   PKFontInfo info;
@@ -73,8 +64,7 @@ TEST_F(PKArticulationDefTest,
   EXPECT_EQ(24, created->GetSize()) << "the stored size even without a font";
 }
 
-TEST_F(PKArticulationDefTest,
-       SettingAFontChangesOnlyTheFontNumberAndFontInfoSetsAllThree) {
+TEST_F(PKArticulationDefTest, SettingAFontChangesOnlyTheFontNumberAndFontInfoSetsAllThree) {
   PKArticulationDef definition;
   Fill(&definition);
   definition.SetField(PKArticulationDef::kFlagsOffset, 0x0040);
@@ -98,8 +88,7 @@ TEST_F(PKArticulationDefTest,
   EXPECT_EQ(0x03, back.GetEffects()) << "low 8 bits";
 }
 
-TEST_F(PKArticulationDefTest,
-       AutoPosSideReadsAndWritesThePlacementWordsLowBits) {
+TEST_F(PKArticulationDefTest, AutoPosSideReadsAndWritesThePlacementWordsLowBits) {
   struct Case {
     PKArticulationDef::POSITIONING_SIDES side;
     std::uint16_t lowBits;
@@ -113,22 +102,18 @@ TEST_F(PKArticulationDefTest,
     PKArticulationDef definition;
     definition.SetField(PKArticulationDef::kPlacementOffset, 0x1234 & ~0x000F);
     definition.SetAutoPosSide(c.side);
-    EXPECT_EQ(c.lowBits | (0x1234 & ~0x000F),
-              definition.GetField(PKArticulationDef::kPlacementOffset))
-        << c.side;
+    EXPECT_EQ(c.lowBits | (0x1234 & ~0x000F), definition.GetField(PKArticulationDef::kPlacementOffset)) << c.side;
     EXPECT_EQ(c.side, definition.GetAutoPosSide());
   }
   PKArticulationDef definition;
   definition.SetAutoPosSide(PKArticulationDef::POSITIONING_SIDES(4));
   definition.SetAutoPosSide(PKArticulationDef::POSITIONING_SIDES(0));
   EXPECT_EQ(0, definition.GetAutoPosSide());
-  EXPECT_EQ(0x0003, definition.GetField(PKArticulationDef::kPlacementOffset))
-      << "side bits kept";
+  EXPECT_EQ(0x0003, definition.GetField(PKArticulationDef::kPlacementOffset)) << "side bits kept";
   definition.SetAutoPosSide(PKArticulationDef::POSITIONING_SIDES(6));
   EXPECT_EQ(0x0003, definition.GetField(PKArticulationDef::kPlacementOffset));
   for (std::uint16_t pattern : {5, 6, 7}) {
-    definition.SetField(PKArticulationDef::kPlacementOffset,
-                        std::uint16_t(0x0008 | pattern));
+    definition.SetField(PKArticulationDef::kPlacementOffset, std::uint16_t(0x0008 | pattern));
     EXPECT_EQ(0, definition.GetAutoPosSide()) << pattern;
   }
 }
@@ -137,10 +122,10 @@ TEST_F(PKArticulationDefTest, ComparisonChecksEachGroupOnlyWhenAsked) {
   struct Case {
     const char *what;
     int offset;
-    std::uint16_t value; // ORed into the 16-bit field at offset
+    std::uint16_t value;  // ORed into the 16-bit field at offset
     bool differsAlways;
-    int group; // 1 to 4: the group that must be asked for the difference to
-               // count; 0: none
+    int group;  // 1 to 4: the group that must be asked for the difference to
+                // count; 0: none
   };
   const Case cases[] = {
       {"field 0x24", 0x24, 0x0001, false, 1},
@@ -165,10 +150,8 @@ TEST_F(PKArticulationDefTest, ComparisonChecksEachGroupOnlyWhenAsked) {
     Fill(&b);
     b.SetField(c.offset, std::uint16_t(b.GetField(c.offset) | c.value));
     for (int asked = 0; asked <= 4; ++asked) {
-      const bool expectDifferent =
-          c.differsAlways || (c.group != 0 && c.group == asked);
-      EXPECT_EQ(!expectDifferent, a.IsIdenticalTo(&b, asked == 1, asked == 2,
-                                                  asked == 3, asked == 4))
+      const bool expectDifferent = c.differsAlways || (c.group != 0 && c.group == asked);
+      EXPECT_EQ(!expectDifferent, a.IsIdenticalTo(&b, asked == 1, asked == 2, asked == 3, asked == 4))
           << c.what << ", asked group " << asked;
     }
   }
@@ -181,37 +164,31 @@ TEST_F(PKArticulationDefTest, CharactersOfNoFontSymbolsCompareAsZero) {
   PKArticulationDef b;
   Fill(&a);
   Fill(&b);
-  a.SetField(PKArticulationDef::kFlagsOffset,
-             PKArticulationDef::kFlippedNoFont);
-  b.SetField(PKArticulationDef::kFlagsOffset,
-             PKArticulationDef::kFlippedNoFont);
+  a.SetField(PKArticulationDef::kFlagsOffset, PKArticulationDef::kFlippedNoFont);
+  b.SetField(PKArticulationDef::kFlagsOffset, PKArticulationDef::kFlippedNoFont);
   b.SetByte(PKArticulationDef::kFlippedSymbol, 'q');
   EXPECT_TRUE(a.IsIdenticalTo(&b, true, true, true, true));
   b.SetField(PKArticulationDef::kFlagsOffset, 0);
-  EXPECT_FALSE(a.IsIdenticalTo(&b, false, false, false, false))
-      << "the no-font flag itself differs";
+  EXPECT_FALSE(a.IsIdenticalTo(&b, false, false, false, false)) << "the no-font flag itself differs";
 }
 
 TEST_F(PKArticulationDefTest, AnArticulationCreatesItsDefinitionLoadedOrNot) {
   PKArticulationDef stored;
   Fill(&stored);
   simhost::RecordBytes bytes;
-  for (int offset = 0; offset < PKArticulationDef::kRecordSize; ++offset)
-    bytes.push_back(stored.GetByte(offset));
+  for (int offset = 0; offset < PKArticulationDef::kRecordSize; ++offset) bytes.push_back(stored.GetByte(offset));
   Store().Save(PKArticulationDef::kTag, simhost::ItemKey(7), bytes);
   PKArticulation articulation;
   articulation.SetArticulationDefID(7);
-  std::unique_ptr<PKArticulationDef> definition(
-      articulation.CreateArticulationDef());
+  std::unique_ptr<PKArticulationDef> definition(articulation.CreateArticulationDef());
   ASSERT_NE(nullptr, definition);
   EXPECT_EQ(7, definition->GetItemNo());
   EXPECT_EQ('x', definition->GetByte(0));
   EXPECT_TRUE(definition->IsIdenticalTo(&stored, true, true, true, true));
   articulation.SetArticulationDefID(8);
-  std::unique_ptr<PKArticulationDef> missing(
-      articulation.CreateArticulationDef());
+  std::unique_ptr<PKArticulationDef> missing(articulation.CreateArticulationDef());
   ASSERT_NE(nullptr, missing);
   EXPECT_EQ(0, missing->GetLoadedSize());
 }
 
-} // namespace
+}  // namespace

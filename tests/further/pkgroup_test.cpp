@@ -15,14 +15,11 @@
 namespace {
 
 class PKGroupTest : public RecordsTest {
-protected:
+ protected:
   void SetUp() override {
-    for (std::int16_t staff : {10, 20, 30, 40})
-      host.document.AddStaff(staff);
+    for (std::int16_t staff : {10, 20, 30, 40}) host.document.AddStaff(staff);
   }
-  void TearDown() override {
-    SetTonaroFrameworkVersion(kTonaroFrameworkVersion);
-  }
+  void TearDown() override { SetTonaroFrameworkVersion(kTonaroFrameworkVersion); }
 };
 
 TEST_F(PKGroupTest, StavesArePlacedByScoreOrder) {
@@ -34,11 +31,7 @@ TEST_F(PKGroupTest, StavesArePlacedByScoreOrder) {
     int index;
     bool contained;
   };
-  const Case cases[] = {{20, 0, true},
-                        {30, 1, true},
-                        {40, -1, false},
-                        {10, -1, false},
-                        {99, -1, false}};
+  const Case cases[] = {{20, 0, true}, {30, 1, true}, {40, -1, false}, {10, -1, false}, {99, -1, false}};
   for (const Case &c : cases) {
     EXPECT_EQ(c.index, group.CalcStaffIndex(c.staff)) << c.staff;
     EXPECT_EQ(c.contained, group.ContainsStaff(c.staff)) << c.staff;
@@ -77,8 +70,7 @@ TEST_F(PKGroupTest, LoadFirstFindsTheDocumentsFirstGroupWhateverItsNumbers) {
   const std::int16_t staves[] = {20, 40};
   std::memcpy(bytes.data(), staves, sizeof staves);
   Store().Save(simhost::tags::kGroup, simhost::TripleKey(0, 3), bytes);
-  Store().Save(simhost::tags::kGroup, simhost::TripleKey(0, 5),
-               simhost::RecordBytes(32, 0));
+  Store().Save(simhost::tags::kGroup, simhost::TripleKey(0, 5), simhost::RecordBytes(32, 0));
   PKGroup group;
   ASSERT_TRUE(group.LoadFirst());
   EXPECT_EQ(3, group.GetSecond());
@@ -99,8 +91,7 @@ TEST_F(PKGroupTest, NewNameBlocksHoldTheNamesAndTheGroupNamesThem) {
   EXPECT_NE(0, group.GetFullNameID());
   EXPECT_NE(group.GetFullNameID(), group.GetAbbreviatedNameID());
   std::unique_ptr<PKString> fullBack(group.CreateFullNameString());
-  std::unique_ptr<PKString> abbreviatedBack(
-      group.CreateAbbreviatedNameString());
+  std::unique_ptr<PKString> abbreviatedBack(group.CreateAbbreviatedNameString());
   EXPECT_STREQ("Strings", fullBack->GetCString());
   EXPECT_STREQ("Str.", abbreviatedBack->GetCString());
 
@@ -118,4 +109,4 @@ TEST_F(PKGroupTest, TheRecordVersionFollowsTheHost) {
   EXPECT_EQ(0x0F000200u, group.ZorvanVersion());
 }
 
-} // namespace
+}  // namespace

@@ -21,10 +21,8 @@ constexpr std::uint32_t kShortHost = 0x0E000000;
 constexpr std::uint32_t kLongHost = 0x0F000200;
 
 class PKMeasureNumberRegionTest : public RecordsTest {
-protected:
-  void TearDown() override {
-    SetTonaroFrameworkVersion(kTonaroFrameworkVersion);
-  }
+ protected:
+  void TearDown() override { SetTonaroFrameworkVersion(kTonaroFrameworkVersion); }
 };
 
 std::int16_t Word(PKMeasureNumberRegion &region, int offset) {
@@ -38,10 +36,9 @@ std::string Displayed(const PKMeasureNumberRegion &region, short measure) {
   return text ? text->GetCString() : "(none)";
 }
 
-TEST_F(PKMeasureNumberRegionTest,
-       TheDisplayedNumberFollowsStyleStartNumberPrefixAndSuffixInBothLayouts) {
+TEST_F(PKMeasureNumberRegionTest, TheDisplayedNumberFollowsStyleStartNumberPrefixAndSuffixInBothLayouts) {
   struct Case {
-    int style; // -1: base 8 from '0', counting from one
+    int style;  // -1: base 8 from '0', counting from one
     short start, end, startNumber;
     const char *prefix;
     const char *suffix;
@@ -49,23 +46,12 @@ TEST_F(PKMeasureNumberRegionTest,
     const char *expected;
   };
   const Case cases[] = {
-      {0, 5, 8, 1, "", "", 5, "1"},
-      {0, 5, 8, 1, "", "", 8, "4"},
-      {0, 5, 8, 1, "", "", 9, "(none)"},
-      {0, 5, 8, 1, "", "", 4, "(none)"},
-      {0, 1, 40, 0, "", "", 1, "0"},
-      {0, 1, 40, 0, "", "", 12, "11"},
-      {0, 1, 200, 98, "m.", "", 3, "m.100"},
-      {0, 10, 20, 1, "[", "]", 11, "[2]"},
-      {1, 1, 99, 1, "", "", 1, "a"},
-      {1, 1, 99, 1, "", "", 26, "z"},
-      {1, 1, 99, 1, "", "", 27, "aa"},
-      {1, 1, 99, 1, "", "", 28, "bb"},
-      {2, 1, 99, 1, "", "", 53, "AAA"},
-      {3, 1, 99, 1, "", "", 27, "ba"},
-      {4, 1, 99, 1, "", "", 1, "A"},
-      {4, 1, 99, 1, "", "", 28, "BB"},
-      {-1, 1, 99, 1, "", "", 9, "11"},
+      {0, 5, 8, 1, "", "", 5, "1"},          {0, 5, 8, 1, "", "", 8, "4"},        {0, 5, 8, 1, "", "", 9, "(none)"},
+      {0, 5, 8, 1, "", "", 4, "(none)"},     {0, 1, 40, 0, "", "", 1, "0"},       {0, 1, 40, 0, "", "", 12, "11"},
+      {0, 1, 200, 98, "m.", "", 3, "m.100"}, {0, 10, 20, 1, "[", "]", 11, "[2]"}, {1, 1, 99, 1, "", "", 1, "a"},
+      {1, 1, 99, 1, "", "", 26, "z"},        {1, 1, 99, 1, "", "", 27, "aa"},     {1, 1, 99, 1, "", "", 28, "bb"},
+      {2, 1, 99, 1, "", "", 53, "AAA"},      {3, 1, 99, 1, "", "", 27, "ba"},     {4, 1, 99, 1, "", "", 1, "A"},
+      {4, 1, 99, 1, "", "", 28, "BB"},       {-1, 1, 99, 1, "", "", 9, "11"},
   };
   for (std::uint32_t version : {kShortHost, kLongHost}) {
     SetTonaroFrameworkVersion(version);
@@ -75,8 +61,7 @@ TEST_F(PKMeasureNumberRegionTest,
       region.SetEndMeasure(c.end);
       region.SetStartNumber(c.startNumber);
       if (c.style >= 0) {
-        region.SetNumberingStyle(
-            PKMeasureNumberRegion::NUMBERINGSTYLE(c.style));
+        region.SetNumberingStyle(PKMeasureNumberRegion::NUMBERINGSTYLE(c.style));
       } else {
         region.SetBase(8);
         region.SetStartChar('0');
@@ -88,8 +73,7 @@ TEST_F(PKMeasureNumberRegionTest,
       region.SetPrefix(&prefix);
       region.SetSuffix(&suffix);
       EXPECT_EQ(c.expected, Displayed(region, c.measure))
-          << std::hex << version << std::dec << " style " << c.style
-          << " measure " << c.measure;
+          << std::hex << version << std::dec << " style " << c.style << " measure " << c.measure;
     }
   }
 }
@@ -101,15 +85,13 @@ TEST_F(PKMeasureNumberRegionTest, FieldsLieAtTheirLayoutsOffsets) {
     std::uint32_t zorvanVersion;
     int startMeasure, endMeasure, base, startNumber, id, flags;
   };
-  const Case cases[] = {
-      {kShortHost, 88, 0x0A000000, 6, 8, 14, 16, 86, 82},
-      {kLongHost, 196, 0x0F000200, 132, 134, 138, 140, 192, 190}};
+  const Case cases[] = {{kShortHost, 88, 0x0A000000, 6, 8, 14, 16, 86, 82},
+                        {kLongHost, 196, 0x0F000200, 132, 134, 138, 140, 192, 190}};
   for (const Case &c : cases) {
     SetTonaroFrameworkVersion(c.version);
     PKMeasureNumberRegion region;
     EXPECT_EQ(c.size, region.DataSizeLoad());
-    EXPECT_EQ(c.size, region.GetLoadedSize())
-        << "a new region counts as loaded";
+    EXPECT_EQ(c.size, region.GetLoadedSize()) << "a new region counts as loaded";
     EXPECT_EQ(c.zorvanVersion, region.ZorvanVersion());
     region.SetStartMeasure(3);
     region.SetEndMeasure(10);
@@ -121,16 +103,14 @@ TEST_F(PKMeasureNumberRegionTest, FieldsLieAtTheirLayoutsOffsets) {
     EXPECT_EQ(11, Word(region, c.endMeasure)) << "the end is stored plus 1";
     EXPECT_EQ(10, region.GetEndMeasure());
     EXPECT_EQ(26, Word(region, c.base));
-    EXPECT_EQ(4, Word(region, c.startNumber))
-        << "the start number is stored minus 1";
+    EXPECT_EQ(4, Word(region, c.startNumber)) << "the start number is stored minus 1";
     EXPECT_EQ(5, region.GetStartNumber());
     EXPECT_EQ(77, Word(region, c.id));
     EXPECT_EQ(0x0080, Word(region, c.flags));
   }
 }
 
-TEST_F(PKMeasureNumberRegionTest,
-       APrefixKeepsTwentyThreeCharactersAndLeavesTheSuffixAlone) {
+TEST_F(PKMeasureNumberRegionTest, APrefixKeepsTwentyThreeCharactersAndLeavesTheSuffixAlone) {
   for (std::uint32_t version : {kShortHost, kLongHost}) {
     SetTonaroFrameworkVersion(version);
     PKMeasureNumberRegion region;
@@ -148,8 +128,7 @@ TEST_F(PKMeasureNumberRegionTest,
   }
 }
 
-TEST_F(PKMeasureNumberRegionTest,
-       DisplayFlagsAreKeptPerBlockInTheLongLayoutAndOnceInTheShort) {
+TEST_F(PKMeasureNumberRegionTest, DisplayFlagsAreKeptPerBlockInTheLongLayoutAndOnceInTheShort) {
   SetTonaroFrameworkVersion(kLongHost);
   PKMeasureNumberRegion wide;
   wide.SetShowOnTopStaff(true, true);
@@ -174,8 +153,7 @@ TEST_F(PKMeasureNumberRegionTest,
   EXPECT_TRUE(narrow.GetUseScoreInfoForParts());
 }
 
-TEST_F(PKMeasureNumberRegionTest,
-       FontsGoThroughTheFontTableAndEnclosuresLiveInsideTheRecord) {
+TEST_F(PKMeasureNumberRegionTest, FontsGoThroughTheFontTableAndEnclosuresLiveInsideTheRecord) {
   simhost::Texts texts(Store());
   const std::int16_t number = texts.FontNumber("Palatine");
   SetTonaroFrameworkVersion(kLongHost);
@@ -201,8 +179,7 @@ TEST_F(PKMeasureNumberRegionTest,
   }
 }
 
-TEST_F(PKMeasureNumberRegionTest,
-       CloningFormattingCopiesBlocksAndHonoursTheOthersScoreSettingsForParts) {
+TEST_F(PKMeasureNumberRegionTest, CloningFormattingCopiesBlocksAndHonoursTheOthersScoreSettingsForParts) {
   SetTonaroFrameworkVersion(kLongHost);
   PKMeasureNumberRegion source;
   source.SetStartVerticalPosition(-40, false);
@@ -216,8 +193,7 @@ TEST_F(PKMeasureNumberRegionTest,
   source.SetUseScoreInfoForParts(true);
   target.CloneFormattingFrom(&source, true, true);
   EXPECT_EQ(-40, Word(target, 44));
-  EXPECT_EQ(-40, Word(target, 66 + 44))
-      << "the other's score block serves its parts";
+  EXPECT_EQ(-40, Word(target, 66 + 44)) << "the other's score block serves its parts";
   EXPECT_EQ(2, target.GetStartMeasure()) << "the range is not formatting";
   EXPECT_FALSE(target.GetUseScoreInfoForParts());
 
@@ -229,8 +205,7 @@ TEST_F(PKMeasureNumberRegionTest,
   EXPECT_EQ(0, Word(narrow, 20)) << "nothing happens in the short layout";
 }
 
-TEST_F(PKMeasureNumberRegionTest,
-       TheRegionsOfADocumentNumberEachMeasureByTheFirstRegionCoveringIt) {
+TEST_F(PKMeasureNumberRegionTest, TheRegionsOfADocumentNumberEachMeasureByTheFirstRegionCoveringIt) {
   SetTonaroFrameworkVersion(kLongHost);
   PKMeasureNumberRegion pickup;
   pickup.SetStartMeasure(1);
@@ -257,4 +232,4 @@ TEST_F(PKMeasureNumberRegionTest,
   EXPECT_STREQ("100", text.GetCString());
 }
 
-} // namespace
+}  // namespace

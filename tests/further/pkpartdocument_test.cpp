@@ -21,32 +21,27 @@
 namespace {
 
 class PartsAndDocumentsTest : public RecordsTest {
-protected:
+ protected:
   void SetUp() override {
     host.session.parts = {{0, "Score"}, {3, "Flute"}, {5, "Oboe"}};
     host.session.currentPart = 5;
   }
-  void TearDown() override {
-    SetTonaroFrameworkVersion(kTonaroFrameworkVersion);
-  }
+  void TearDown() override { SetTonaroFrameworkVersion(kTonaroFrameworkVersion); }
 };
 
 // Records each visit: the part or document visited and what the host had
 // current then.
 class Visitor : public PKIteratorHandler {
-public:
+ public:
   explicit Visitor(int stopAfter = 1000) : _stopAfter(stopAfter) {}
   bool Iterate(__PKBase *object) override {
     if (auto *part = dynamic_cast<PKPart *>(object)) {
-      visits.push_back(
-          std::to_string(part->GetID()) + "@" +
-          std::to_string(HK_GetCurrentPartID(kTonaroFrameworkVersion)));
+      visits.push_back(std::to_string(part->GetID()) + "@" +
+                       std::to_string(HK_GetCurrentPartID(kTonaroFrameworkVersion)));
     } else if (auto *document = dynamic_cast<PKDocument *>(object)) {
-      visits.push_back(
-          std::to_string(document->GetID()) + "@" +
-          std::to_string(HK_GetCurrentZorvanDocument(kTonaroFrameworkVersion)) +
-          " staves " +
-          std::to_string(simhost::Host::Current()->document.StaffCount()));
+      visits.push_back(std::to_string(document->GetID()) + "@" +
+                       std::to_string(HK_GetCurrentZorvanDocument(kTonaroFrameworkVersion)) + " staves " +
+                       std::to_string(simhost::Host::Current()->document.StaffCount()));
     }
     return int(visits.size()) < _stopAfter;
   }
@@ -54,12 +49,11 @@ public:
   std::vector<std::string> visits;
   int posts = 0;
 
-private:
+ private:
   int _stopAfter;
 };
 
-TEST_F(PartsAndDocumentsTest,
-       PartsAreListedScoreFirstAndVisitedAsTheCurrentPart) {
+TEST_F(PartsAndDocumentsTest, PartsAreListedScoreFirstAndVisitedAsTheCurrentPart) {
   PKParts parts;
   parts.LoadAll();
   ASSERT_EQ(3, parts.GetCount());
@@ -81,14 +75,11 @@ TEST_F(PartsAndDocumentsTest,
   Visitor refusesSecond(2);
   EXPECT_EQ(1, parts.ForEachWithScope(&refusesSecond));
   EXPECT_EQ(std::vector<std::string>({"0@0", "3@3"}), refusesSecond.visits);
-  EXPECT_EQ(3, host.session.currentPart)
-      << "the current part is put back when the handler stops";
-  for (int i = 0; i < parts.GetCount(); ++i)
-    EXPECT_EQ(-1, parts.GetPartAt(i)->GetSavedPart());
+  EXPECT_EQ(3, host.session.currentPart) << "the current part is put back when the handler stops";
+  for (int i = 0; i < parts.GetCount(); ++i) EXPECT_EQ(-1, parts.GetPartAt(i)->GetSavedPart());
 }
 
-TEST_F(PartsAndDocumentsTest,
-       PartsOfAnotherDocumentAreVisitedWithoutSwitching) {
+TEST_F(PartsAndDocumentsTest, PartsOfAnotherDocumentAreVisitedWithoutSwitching) {
   PKParts parts;
   parts.LoadAll();
   ASSERT_TRUE(simhost::OpenDocument(host, 2));
@@ -117,8 +108,7 @@ TEST_F(PartsAndDocumentsTest, HostsWithoutPartServicesListOnlyTheScore) {
   EXPECT_EQ(nullptr, parts.GetCurrent());
 }
 
-TEST_F(PartsAndDocumentsTest,
-       DocumentsAreVisitedEachInItsOwnEditAndTheCurrentOneIsPutBack) {
+TEST_F(PartsAndDocumentsTest, DocumentsAreVisitedEachInItsOwnEditAndTheCurrentOneIsPutBack) {
   host.document.AddStaff();
   ASSERT_TRUE(simhost::OpenDocument(host, 2));
   ASSERT_TRUE(simhost::OpenDocument(host, 4));
@@ -130,18 +120,14 @@ TEST_F(PartsAndDocumentsTest,
   documents.LoadAll();
   ASSERT_EQ(3, documents.GetCount());
   EXPECT_EQ(1, documents.GetDocumentAt(0)->GetID());
-  EXPECT_EQ(2, documents.GetDocumentAt(1)->GetID())
-      << "the host's -1 stands for the current document";
+  EXPECT_EQ(2, documents.GetDocumentAt(1)->GetID()) << "the host's -1 stands for the current document";
   EXPECT_EQ(4, documents.GetDocumentAt(2)->GetID());
 
   Visitor stopsAtSecond(2);
   EXPECT_EQ(1, documents.ForEachWithScope(&stopsAtSecond, nullptr));
-  EXPECT_EQ(std::vector<std::string>({"1@1 staves 1", "2@2 staves 0"}),
-            stopsAtSecond.visits);
-  EXPECT_EQ(std::vector<std::string>({"Plug-in Edit", "Plug-in Edit"}),
-            host.session.editNames);
-  EXPECT_EQ(2u, host.CallCount("HK_EndTonaroEdit"))
-      << "closed even when the handler answers false";
+  EXPECT_EQ(std::vector<std::string>({"1@1 staves 1", "2@2 staves 0"}), stopsAtSecond.visits);
+  EXPECT_EQ(std::vector<std::string>({"Plug-in Edit", "Plug-in Edit"}), host.session.editNames);
+  EXPECT_EQ(2u, host.CallCount("HK_EndTonaroEdit")) << "closed even when the handler answers false";
   EXPECT_TRUE(host.session.openEdits.empty());
   EXPECT_EQ(2, host.settings.currentDocument);
   EXPECT_EQ(0, stopsAtSecond.posts) << "no other handler operation";
@@ -177,16 +163,14 @@ TEST_F(PartsAndDocumentsTest, HostsWithoutTheDocumentListGiveAnEmptyList) {
 // An edit that changes every byte of staff 1's record, copies it to a new
 // staff 9, and then answers as told.
 class StaffEdit : public __PKUndoBlockHandler {
-public:
+ public:
   explicit StaffEdit(bool succeeds) : _succeeds(succeeds) {}
   bool ExecuteEdit() override {
     ++calls;
     PKStaff staff;
-    if (!staff.Load(1))
-      return false;
+    if (!staff.Load(1)) return false;
     std::uint8_t *record = static_cast<std::uint8_t *>(staff.GetDataBlock());
-    for (int i = 0; i < PKStaff::kRecordSize; ++i)
-      record[i] ^= 0x5A;
+    for (int i = 0; i < PKStaff::kRecordSize; ++i) record[i] ^= 0x5A;
     staff.Save();
     PKStaff other;
     other.CloneFrom(&staff);
@@ -195,12 +179,11 @@ public:
   }
   int calls = 0;
 
-private:
+ private:
   bool _succeeds;
 };
 
-TEST_F(PartsAndDocumentsTest,
-       AFailedEditInAnUndoBlockLeavesTheDocumentByteForByteAsBefore) {
+TEST_F(PartsAndDocumentsTest, AFailedEditInAnUndoBlockLeavesTheDocumentByteForByteAsBefore) {
   host.document.AddStaff();
   host.document.AddMeasures(3);
   const auto before = simhost::SnapshotDocument(host.document);
@@ -217,8 +200,7 @@ TEST_F(PartsAndDocumentsTest,
   EXPECT_TRUE(PKUndoBlock().Execute(&succeeding, &name));
   EXPECT_EQ(1u, host.CallCount("HK_EndTonaroEdit"));
   EXPECT_FALSE(before == simhost::SnapshotDocument(host.document));
-  EXPECT_EQ(std::vector<std::string>({"Transpose", "Transpose"}),
-            host.session.editNames);
+  EXPECT_EQ(std::vector<std::string>({"Transpose", "Transpose"}), host.session.editNames);
   EXPECT_TRUE(host.session.openEdits.empty());
   EXPECT_EQ(0, TonaroEditDepth);
 }
@@ -235,4 +217,4 @@ TEST_F(PartsAndDocumentsTest, AnUndoBlockTheHostRefusesNeverCallsTheHandler) {
   EXPECT_EQ(0, TonaroEditDepth) << "no edit is left counted as open";
 }
 
-} // namespace
+}  // namespace

@@ -13,10 +13,8 @@
 namespace {
 
 class PKPercussionLayoutNoteTest : public RecordsTest {
-protected:
-  void TearDown() override {
-    SetTonaroFrameworkVersion(kTonaroFrameworkVersion);
-  }
+ protected:
+  void TearDown() override { SetTonaroFrameworkVersion(kTonaroFrameworkVersion); }
 };
 
 simhost::RecordBytes NoteRecord(std::uint16_t first, std::int16_t position) {
@@ -32,11 +30,7 @@ TEST_F(PKPercussionLayoutNoteTest, TheFirstWordHoldsNoteTypeAndSignedOrderID) {
     int noteType;
     int orderID;
   };
-  const Case cases[] = {{0x3005, 5, 3},
-                        {0xF005, 5, -1},
-                        {0x8FFF, 4095, -8},
-                        {0x7000, 0, 7},
-                        {0x0000, 0, 0}};
+  const Case cases[] = {{0x3005, 5, 3}, {0xF005, 5, -1}, {0x8FFF, 4095, -8}, {0x7000, 0, 7}, {0x0000, 0, 0}};
   for (const Case &c : cases) {
     PKPercussionLayoutNote note;
     Store().Save(note.Tag(), simhost::ItemKey(4, 2), NoteRecord(c.first, -6));
@@ -64,8 +58,7 @@ TEST_F(PKPercussionLayoutNoteTest, TheTagFollowsTheRunningHostVersion) {
   EXPECT_EQ(2, note.GetNoteType());
 }
 
-TEST_F(PKPercussionLayoutNoteTest,
-       ANewNoteIsZeroAndAClonedOneCarriesEveryByte) {
+TEST_F(PKPercussionLayoutNoteTest, ANewNoteIsZeroAndAClonedOneCarriesEveryByte) {
   PKPercussionLayoutNote fresh;
   EXPECT_EQ(0, fresh.GetNoteType());
   EXPECT_EQ(0, fresh.GetOrderID());
@@ -78,4 +71,4 @@ TEST_F(PKPercussionLayoutNoteTest,
   EXPECT_EQ(12, copy->GetLoadedSize());
 }
 
-} // namespace
+}  // namespace

@@ -20,51 +20,60 @@ namespace {
 using platform::substitute::MessageBoxCalls;
 
 class PKUITest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     platform::substitute::ResetUserInterface();
     platform::substitute::SetActiveWindow(kOwner);
   }
   void TearDown() override { platform::substitute::ResetUserInterface(); }
 
-  static inline const platform::WindowHandle kOwner =
-      reinterpret_cast<platform::WindowHandle>(0x4242);
+  static inline const platform::WindowHandle kOwner = reinterpret_cast<platform::WindowHandle>(0x4242);
   simhost::Host host;
   PKUI ui;
 };
 
 // Window-shade permission as each message box saw it.
 bool windowshadeDuringBox = true;
-std::int32_t RecordWindowshade(const char *, const char *, std::uint32_t) {
+std::int32_t RecordWindowshade(const char*, const char*, std::uint32_t) {
   windowshadeDuringBox = __bWindowshadeAllowed;
   return PKUI::kAnswerYes;
 }
 
-TEST_F(PKUITest,
-       EachAlertKindShowsItsFlagsAndDefaultCaptionAndAnswersAsItsTableRow) {
+// The two forms of each alert kind, answering as int.
+struct Forms {
+  int (*text)(PKUI&, const char*, const char*);
+  int (*objects)(PKUI&, PKString*, PKString*);
+};
+const Forms kForms[] = {
+    {[](PKUI& u, const char* m, const char* c) { return int(u.AlertError(m, c)); },
+     [](PKUI& u, PKString* m, PKString* c) { return int(u.AlertError(m, c)); }},
+    {[](PKUI& u, const char* m, const char* c) { return u.AlertYesNo(m, c); },
+     [](PKUI& u, PKString* m, PKString* c) { return u.AlertYesNo(m, c); }},
+    {[](PKUI& u, const char* m, const char* c) { return int(u.AlertNeutral(m, c)); },
+     [](PKUI& u, PKString* m, PKString* c) { return int(u.AlertNeutral(m, c)); }},
+    {[](PKUI& u, const char* m, const char* c) { return int(u.AlertInfo(m, c)); },
+     [](PKUI& u, PKString* m, PKString* c) { return int(u.AlertInfo(m, c)); }},
+};
+
+TEST_F(PKUITest, EachAlertKindShowsItsFlagsAndDefaultCaptionAndAnswersAsItsTableRow) {
   enum Kind { kError, kYesNo, kNeutral, kInfo };
   struct Case {
     Kind kind;
     bool asStrings;
-    const char *caption;
+    const char* caption;
     std::int32_t boxAnswer;
     std::uint32_t flags;
-    const char *shownCaption;
+    const char* shownCaption;
     int result;
   };
   const Case cases[] = {
-      {kError, false, nullptr, 1, 0x10, "Error", 1},
-      {kError, true, "Oops", 0, 0x10, "Oops", 1},
-      {kYesNo, false, nullptr, 6, 0x04, "Error", 0},
-      {kYesNo, true, "Keep?", 7, 0x04, "Keep?", 1},
-      {kYesNo, false, "Keep?", 2, 0x04, "Keep?", 2},
-      {kYesNo, true, nullptr, 0, 0x04, "Error", 2},
-      {kNeutral, false, nullptr, 1, 0x00, "", 1},
-      {kNeutral, true, "Note", 0, 0x00, "Note", 1},
-      {kInfo, false, nullptr, 1, 0x40, "Information", 1},
-      {kInfo, true, "Done", 0, 0x40, "Done", 1},
+      {kError, false, nullptr, 1, 0x10, "Error", 1},      {kError, true, "Oops", 0, 0x10, "Oops", 1},
+      {kYesNo, false, nullptr, 6, 0x04, "Error", 0},      {kYesNo, true, "Keep?", 7, 0x04, "Keep?", 1},
+      {kYesNo, false, "Keep?", 2, 0x04, "Keep?", 2},      {kYesNo, true, nullptr, 0, 0x04, "Error", 2},
+      {kNeutral, false, nullptr, 1, 0x00, "", 1},         {kNeutral, true, "Note", 0, 0x00, "Note", 1},
+      {kInfo, false, nullptr, 1, 0x40, "Information", 1}, {kInfo, true, "Done", 0, 0x40, "Done", 1},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     platform::substitute::ResetUserInterface();
     platform::substitute::SetActiveWindow(kOwner);
     platform::substitute::SetMessageBoxAnswer(c.boxAnswer);
@@ -72,28 +81,11 @@ TEST_F(PKUITest,
     message.SetCString("The message");
     PKString caption;
     caption.SetCString(c.caption != nullptr ? c.caption : "");
-    PKString *captionObject = c.caption != nullptr ? &caption : nullptr;
-    int result = -1;
-    switch (c.kind) {
-    case kError:
-      result = c.asStrings ? ui.AlertError(&message, captionObject)
-                           : ui.AlertError("The message", c.caption);
-      break;
-    case kYesNo:
-      result = c.asStrings ? ui.AlertYesNo(&message, captionObject)
-                           : ui.AlertYesNo("The message", c.caption);
-      break;
-    case kNeutral:
-      result = c.asStrings ? ui.AlertNeutral(&message, captionObject)
-                           : ui.AlertNeutral("The message", c.caption);
-      break;
-    case kInfo:
-      result = c.asStrings ? ui.AlertInfo(&message, captionObject)
-                           : ui.AlertInfo("The message", c.caption);
-      break;
-    }
-    const std::string what = "kind " + std::to_string(c.kind) + " answer " +
-                             std::to_string(c.boxAnswer);
+    PKString* captionObject = c.caption != nullptr ? &caption : nullptr;
+    const Forms& forms = kForms[c.kind];
+    const int result =
+        c.asStrings ? forms.objects(ui, &message, captionObject) : forms.text(ui, "The message", c.caption);
+    const std::string what = "kind " + std::to_string(c.kind) + " answer " + std::to_string(c.boxAnswer);
     ASSERT_EQ(1u, MessageBoxCalls().size()) << what;
     EXPECT_EQ(kOwner, MessageBoxCalls()[0].owner) << what;
     EXPECT_EQ("The message", MessageBoxCalls()[0].text) << what;
@@ -112,16 +104,13 @@ TEST_F(PKUITest, AnAlertForbidsWindowShadingWhileItShowsAndAllowsItAfterwards) {
   EXPECT_TRUE(__bWindowshadeAllowed);
 }
 
-TEST_F(PKUITest,
-       TheBeepFallsBackToThePlainBeepOnlyWhenTheExclamationSoundFails) {
+TEST_F(PKUITest, TheBeepFallsBackToThePlainBeepOnlyWhenTheExclamationSoundFails) {
   ui.Beep();
-  EXPECT_EQ(std::vector<std::uint32_t>({0x30}),
-            platform::substitute::BeepTypes());
+  EXPECT_EQ(std::vector<std::uint32_t>({0x30}), platform::substitute::BeepTypes());
   platform::substitute::ResetUserInterface();
   platform::substitute::FailBeeps(0x30);
   ui.Beep();
-  EXPECT_EQ(std::vector<std::uint32_t>({0x30, 0xFFFFFFFF}),
-            platform::substitute::BeepTypes());
+  EXPECT_EQ(std::vector<std::uint32_t>({0x30, 0xFFFFFFFF}), platform::substitute::BeepTypes());
 }
 
 TEST_F(PKUITest, TheScreenSizeIsTheFullScreenClientArea) {
@@ -129,12 +118,10 @@ TEST_F(PKUITest, TheScreenSizeIsTheFullScreenClientArea) {
   platform::substitute::SetFullScreenClientSize(1000, 760);
   EXPECT_EQ(1000, ui.GetScreenWidth());
   EXPECT_EQ(760, ui.GetScreenHeight());
-  EXPECT_EQ(std::vector<std::int32_t>({16, 17}),
-            platform::substitute::MetricIndexes());
+  EXPECT_EQ(std::vector<std::int32_t>({16, 17}), platform::substitute::MetricIndexes());
 }
 
-TEST_F(PKUITest,
-       ViewStateAnswersByViewKindAndNeutralValuesWithoutWindowInformation) {
+TEST_F(PKUITest, ViewStateAnswersByViewKindAndNeutralValuesWithoutWindowInformation) {
   struct Case {
     bool available;
     std::uint16_t pageView;
@@ -149,16 +136,14 @@ TEST_F(PKUITest,
       {true, 0, false, 0, 23, 150, true},
       {false, 1, false, 0, 0, 100, false},
   };
-  for (const Case &c : cases) {
-    simhost::ViewState &view = host.session.view;
+  for (const Case& c : cases) {
+    simhost::ViewState& view = host.session.view;
     view = simhost::ViewState{c.available, 0x00ABCDEF, c.pageView, 150, 7, 23};
     EXPECT_EQ(c.isPageView, ui.IsPageView());
     EXPECT_EQ(c.page, ui.GetCurrentPage());
     EXPECT_EQ(c.measure, ui.GetCurrentMeasure());
     EXPECT_EQ(c.zoom, ui.GetZoomLevel());
-    EXPECT_EQ(c.hasWindow ? reinterpret_cast<platform::WindowHandle>(0x00ABCDEF)
-                          : nullptr,
-              ui.GetDocumentWindow());
+    EXPECT_EQ(c.hasWindow ? reinterpret_cast<platform::WindowHandle>(0x00ABCDEF) : nullptr, ui.GetDocumentWindow());
   }
 }
 
@@ -174,13 +159,10 @@ TEST_F(PKUITest, MoveToMeasureScrollsToTheGivenStaffOrTheFirstThatExists) {
 }
 
 TEST_F(PKUITest, MenuCommandsRunTheHostsNumbersAndRefuseUnknownValues) {
-  const std::int32_t numbers[] = {0,     12106, 12112, 10602, 35622,
-                                  10611, 10612, 10613, 10614, 10615,
-                                  10616, 10617, 10618, 10619};
-  for (int value = 0; value <= 13; ++value)
-    EXPECT_TRUE(ui.MenuCommand(PKUI::MENU_COMMANDS(value))) << value;
-  EXPECT_EQ(std::vector<std::int32_t>(std::begin(numbers), std::end(numbers)),
-            host.session.menuCommands);
+  const std::int32_t numbers[] = {0,     12106, 12112, 10602, 35622, 10611, 10612,
+                                  10613, 10614, 10615, 10616, 10617, 10618, 10619};
+  for (int value = 0; value <= 13; ++value) EXPECT_TRUE(ui.MenuCommand(PKUI::MENU_COMMANDS(value))) << value;
+  EXPECT_EQ(std::vector<std::int32_t>(std::begin(numbers), std::end(numbers)), host.session.menuCommands);
   EXPECT_FALSE(ui.MenuCommand(PKUI::MENU_COMMANDS(14)));
   EXPECT_FALSE(ui.MenuCommand(PKUI::MENU_COMMANDS(-1)));
   EXPECT_EQ(14u, host.session.menuCommands.size());
@@ -188,9 +170,7 @@ TEST_F(PKUITest, MenuCommandsRunTheHostsNumbersAndRefuseUnknownValues) {
   EXPECT_FALSE(ui.MenuCommand(PKUI::MENU_COMMAND_3));
 }
 
-TEST_F(
-    PKUITest,
-    SelectionDialogsAnswerTheChoiceRedrawWhenDefinitionsChangedAndZeroWhenCancelled) {
+TEST_F(PKUITest, SelectionDialogsAnswerTheChoiceRedrawWhenDefinitionsChangedAndZeroWhenCancelled) {
   host.session.dialogChoice = 9;
   EXPECT_EQ(9, ui.DisplayArticulationDialog(4));
   EXPECT_EQ(0u, host.CallCount("HK_RedrawMusic"));
@@ -215,9 +195,8 @@ TEST_F(PKUITest, RedrawDocumentRedrawsTheWholeDocumentRegion) {
   ui.RedrawDocument();
   ASSERT_FALSE(host.regionCalls.empty());
   const EREGION expected = host.document.WholeDocument();
-  EXPECT_EQ(0, std::memcmp(&expected, &host.regionCalls.back().region,
-                           sizeof expected));
+  EXPECT_EQ(0, std::memcmp(&expected, &host.regionCalls.back().region, sizeof expected));
   EXPECT_EQ("HK_RedrawMusic", host.regionCalls.back().service);
 }
 
-} // namespace
+}  // namespace

@@ -11,8 +11,8 @@
 class PKFontInfo;
 
 class PKArticulationDef : public __PKNoInciOther {
-public:
-  static constexpr EXTAG kTag = 0x4F044958; // 'O', 4, 'I', 'X'
+ public:
+  static constexpr EXTAG kTag = 0x4F044958;  // 'O', 4, 'I', 'X'
   static constexpr std::int32_t kRecordSize = 48;
   static constexpr int kNameSize = 256;
 
@@ -32,9 +32,7 @@ public:
   void *Allocate() override { return _record; }
   __PKBaseData *CreateObject() override { return new PKArticulationDef(); }
   EXTAG Tag() override { return kTag; }
-  bool CloneMemoryFrom(__PKBaseData *other) override {
-    return _CloneEmbeddedFrom(other, _record, kRecordSize);
-  }
+  bool CloneMemoryFrom(__PKBaseData *other) override { return _CloneEmbeddedFrom(other, _record, kRecordSize); }
 
   // Writes the main symbol's font name: empty when the symbol is no font
   // character.
@@ -71,8 +69,7 @@ public:
   // Answers whether the two look and behave alike: the symbols always, the
   // first group (further placement settings), second (offsets), third
   // (playback and collision) and fourth (automatic side) when asked.
-  bool IsIdenticalTo(PKArticulationDef *other, bool first, bool second,
-                     bool third, bool fourth);
+  bool IsIdenticalTo(PKArticulationDef *other, bool first, bool second, bool third, bool fourth);
 
   // The 16-bit field at a byte offset (0 past the record).
   std::uint16_t GetField(int offset) const;
@@ -84,7 +81,7 @@ public:
   // Record layout of the fields the framework reads.
   static constexpr int kMainSymbol = 0x00;
   static constexpr int kFlippedSymbol = 0x0C;
-  static constexpr int kCharacter = 0; // within a symbol
+  static constexpr int kCharacter = 0;  // within a symbol
   static constexpr int kEffects = 1;
   static constexpr int kFontNumber = 2;
   static constexpr int kSize = 3;
@@ -94,17 +91,13 @@ public:
   static constexpr std::uint16_t kMainNoFont = 0x0002;
   static constexpr std::uint16_t kFlippedNoFont = 0x0004;
 
-private:
-  void _GetSymbolFont(int symbol, std::uint16_t noFontFlag,
-                      char (*name)[kNameSize]);
-  bool _IsSymbolFont(int symbol, std::uint16_t noFontFlag,
-                     const char (*name)[kNameSize]);
-  void _GetSymbolFontInfo(int symbol, std::uint16_t noFontFlag,
-                          PKFontInfo *info);
+ private:
+  void _GetSymbolFont(int symbol, std::uint16_t noFontFlag, char (*name)[kNameSize]);
+  bool _IsSymbolFont(int symbol, std::uint16_t noFontFlag, const char (*name)[kNameSize]);
+  void _GetSymbolFontInfo(int symbol, std::uint16_t noFontFlag, PKFontInfo *info);
   void _SetSymbolFontInfo(int symbol, PKFontInfo *info);
   void _SetSymbolFont(int symbol, const char (*name)[kNameSize]);
-  std::uint8_t _CharacterUnlessNoFont(int symbol,
-                                      std::uint16_t noFontFlag) const;
+  std::uint8_t _CharacterUnlessNoFont(int symbol, std::uint16_t noFontFlag) const;
 
   std::uint8_t _record[kRecordSize] = {};
 };

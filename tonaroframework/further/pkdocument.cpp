@@ -11,18 +11,16 @@ namespace {
 constexpr std::uint32_t kVersion = kTonaroFrameworkVersion;
 // The host's answer that stands for the current document.
 constexpr std::int16_t kCurrentDocument = -1;
-} // namespace
+}  // namespace
 
 std::int16_t PKDocument::GetPathSpec(TonPathSpec2009 *spec) {
-  if (spec == nullptr)
-    return 0;
+  if (spec == nullptr) return 0;
   std::memset(spec, 0, sizeof *spec);
   return HK_GetDocumentPath(_document, spec, kVersion);
 }
 
 void PKDocument::GetPath(PKString *path) {
-  if (path == nullptr)
-    return;
+  if (path == nullptr) return;
   TonPathSpec2009 spec;
   GetPathSpec(&spec);
   spec.path[sizeof spec.path - 1] = 0;
@@ -36,24 +34,18 @@ void PKDocuments::LoadAll() {
   // 16-bit.
   for (int guard = 0; guard <= 0xFFFF; ++guard) {
     const std::int16_t next = HK_GetNextZorvanDocument(previous, kVersion);
-    if (next == 0)
-      break;
-    Add(new PKDocument(next == kCurrentDocument
-                           ? HK_GetCurrentZorvanDocument(kVersion)
-                           : next));
+    if (next == 0) break;
+    Add(new PKDocument(next == kCurrentDocument ? HK_GetCurrentZorvanDocument(kVersion) : next));
     previous = next;
   }
 }
 
-int PKDocuments::ForEachWithScope(PKIteratorHandler *handler,
-                                  const char *text) {
-  if (handler == nullptr)
-    return 0;
+int PKDocuments::ForEachWithScope(PKIteratorHandler *handler, const char *text) {
+  if (handler == nullptr) return 0;
   int visited = 0;
   for (int i = 0; i < GetCount(); ++i) {
     PKDocument *document = GetDocumentAt(i);
-    if (document == nullptr)
-      continue;
+    if (document == nullptr) continue;
     document->_SetSavedDocument(HK_GetCurrentZorvanDocument(kVersion));
     HK_SetCurrentZorvanDocument(document->GetID(), kVersion);
     HK_StartTonaroEdit(text != nullptr ? text : kDefaultEditText, kVersion);
@@ -61,8 +53,7 @@ int PKDocuments::ForEachWithScope(PKIteratorHandler *handler,
     HK_EndTonaroEdit(kVersion);
     HK_SetCurrentZorvanDocument(document->GetSavedDocument(), kVersion);
     document->_SetSavedDocument(0);
-    if (!goOn)
-      break;
+    if (!goOn) break;
     ++visited;
   }
   return visited;

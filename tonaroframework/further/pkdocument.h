@@ -11,7 +11,7 @@ class PKString;
 struct TonPathSpec2009;
 
 class PKDocument : public __PKBase {
-public:
+ public:
   explicit PKDocument(std::int16_t document) : _document(document) {}
   const char *ClassName() override { return "PKDocument"; }
 
@@ -27,13 +27,13 @@ public:
   std::int16_t GetSavedDocument() const { return _savedDocument; }
   void _SetSavedDocument(std::int16_t document) { _savedDocument = document; }
 
-private:
+ private:
   std::int16_t _document;
   std::int16_t _savedDocument = 0;
 };
 
 class PKDocuments : public __PKCollection {
-public:
+ public:
   static constexpr const char *kDefaultEditText = "Plug-in Edit";
 
   const char *ClassName() override { return "PKDocuments"; }
@@ -45,7 +45,5 @@ public:
   // current document, also when the handler stops the visit.
   int ForEachWithScope(PKIteratorHandler *handler, const char *text);
   // Answers element i as a document, or null.
-  PKDocument *GetDocumentAt(int index) const {
-    return static_cast<PKDocument *>(GetItemAt(index));
-  }
+  PKDocument *GetDocumentAt(int index) const { return static_cast<PKDocument *>(GetItemAt(index)); }
 };

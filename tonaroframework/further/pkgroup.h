@@ -10,8 +10,8 @@
 class PKString;
 
 class PKGroup : public __PKNoInciDetail {
-public:
-  static constexpr EXTAG kTag = 0x53444E47; // 'SDNG'
+ public:
+  static constexpr EXTAG kTag = 0x53444E47;  // 'SDNG'
   static constexpr std::int32_t kRecordSize = 32;
   static constexpr std::uint16_t kNameTextKind = 0x626C;
 
@@ -22,9 +22,7 @@ public:
   void *Allocate() override { return _record; }
   __PKBaseData *CreateObject() override { return new PKGroup(); }
   EXTAG Tag() override { return kTag; }
-  bool CloneMemoryFrom(__PKBaseData *other) override {
-    return _CloneEmbeddedFrom(other, _record, kRecordSize);
-  }
+  bool CloneMemoryFrom(__PKBaseData *other) override { return _CloneEmbeddedFrom(other, _record, kRecordSize); }
   ~PKGroup() override = default;
   // Loads the document's first group; false when it has none.
   bool LoadFirst() override;
@@ -53,21 +51,13 @@ public:
   void SetStartStaff(std::int16_t staff) { _Set(kStartStaffOffset, staff); }
   std::int16_t GetEndStaff() const { return _Get(kEndStaffOffset); }
   void SetEndStaff(std::int16_t staff) { _Set(kEndStaffOffset, staff); }
-  std::uint16_t GetFullNameID() const {
-    return std::uint16_t(_Get(kFullNameOffset));
-  }
-  void SetFullNameID(std::uint16_t block) {
-    _Set(kFullNameOffset, std::int16_t(block));
-  }
-  std::uint16_t GetAbbreviatedNameID() const {
-    return std::uint16_t(_Get(kAbbreviatedNameOffset));
-  }
-  void SetAbbreviatedNameID(std::uint16_t block) {
-    _Set(kAbbreviatedNameOffset, std::int16_t(block));
-  }
+  std::uint16_t GetFullNameID() const { return std::uint16_t(_Get(kFullNameOffset)); }
+  void SetFullNameID(std::uint16_t block) { _Set(kFullNameOffset, std::int16_t(block)); }
+  std::uint16_t GetAbbreviatedNameID() const { return std::uint16_t(_Get(kAbbreviatedNameOffset)); }
+  void SetAbbreviatedNameID(std::uint16_t block) { _Set(kAbbreviatedNameOffset, std::int16_t(block)); }
   std::uint8_t *GetRecord() { return _record; }
 
-private:
+ private:
   static constexpr int kStartStaffOffset = 0;
   static constexpr int kEndStaffOffset = 2;
   static constexpr int kFullNameOffset = 4;

@@ -16,15 +16,13 @@ class PKFontInfo;
 class PKString;
 
 class PKMeasureNumberRegion : public __PKNoInciOther {
-public:
-  static constexpr EXTAG kTag = 0x534F4D4E; // 'SOMN'
+ public:
+  static constexpr EXTAG kTag = 0x534F4D4E;  // 'SOMN'
   static constexpr std::uint32_t kFirstLongLayoutVersion = 0x0F000000;
   static constexpr std::int32_t kLongSize = 196;
   static constexpr std::int32_t kShortSize = 88;
-  static constexpr int kBlockSize =
-      66; // the long layout's display settings block
-  static constexpr int kAffixSize =
-      24; // prefix and suffix fields, with their terminating 0
+  static constexpr int kBlockSize = 66;  // the long layout's display settings block
+  static constexpr int kAffixSize = 24;  // prefix and suffix fields, with their terminating 0
 
   // Numbering styles: digits, doubled letters a/A, positional letters a/A.
   enum NUMBERINGSTYLE {
@@ -114,8 +112,7 @@ public:
   PKString *CreateDisplayedString(short measure) const;
   // Copies the score block, the parts block, or both, of another region (long
   // layout only).
-  void CloneFormattingFrom(PKMeasureNumberRegion *other, bool score,
-                           bool parts);
+  void CloneFormattingFrom(PKMeasureNumberRegion *other, bool score, bool parts);
 
   // Enclosures inside the record: 0 score first, 1 parts first, 2 score second,
   // 3 parts second.
@@ -126,15 +123,8 @@ public:
   // Whether the running host uses the long layout.
   static bool IsLongLayout();
 
-private:
-  enum DisplayFlag {
-    kSystemStart,
-    kMultiples,
-    kHideFirst,
-    kMultiRange,
-    kTopStaff,
-    kBottomStaff
-  };
+ private:
+  enum DisplayFlag { kSystemStart, kMultiples, kHideFirst, kMultiRange, kTopStaff, kBottomStaff };
   const std::uint8_t *_Record() const;
   std::uint8_t *_Record();
   std::int16_t _Get(int longOffset, int shortOffset) const;
@@ -158,15 +148,12 @@ private:
 
 // The regions of a document, in the order the host lists them.
 class PKMeasureNumberRegions : public __PKCollectionNoInciOther {
-public:
+ public:
   const char *ClassName() override { return "PKMeasureNumberRegions"; }
-  __PKNoInciOther *CreateElement() override {
-    return new PKMeasureNumberRegion();
-  }
+  __PKNoInciOther *CreateElement() override { return new PKMeasureNumberRegion(); }
   // Answers the region at `index`, or null.
   PKMeasureNumberRegion *GetItemAt(int index) const {
-    return static_cast<PKMeasureNumberRegion *>(
-        __PKCollection::GetItemAt(index));
+    return static_cast<PKMeasureNumberRegion *>(__PKCollection::GetItemAt(index));
   }
   // Sets `text` to the displayed number of the measure by the first region
   // that covers it and answers that region's index; without one, the measure

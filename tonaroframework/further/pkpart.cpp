@@ -5,12 +5,11 @@
 
 namespace {
 constexpr std::uint32_t kVersion = kTonaroFrameworkVersion;
-} // namespace
+}  // namespace
 
 bool PKPart::IsIdentical(__PKBase *other) {
   auto *part = dynamic_cast<PKPart *>(other);
-  return part != nullptr && part->_partID == _partID &&
-         part->_document == _document;
+  return part != nullptr && part->_partID == _partID && part->_document == _document;
 }
 
 PKString *PKPart::GetName() {
@@ -33,26 +32,21 @@ void PKParts::LoadAll() {
 }
 
 int PKParts::ForEachWithScope(PKIteratorHandler *handler) {
-  if (handler == nullptr || !handler->PreIterate())
-    return 0;
+  if (handler == nullptr || !handler->PreIterate()) return 0;
   int visited = 0;
   for (int i = 0; i < GetCount(); ++i) {
     PKPart *part = GetPartAt(i);
-    if (part == nullptr)
-      continue;
-    if (part->GetDocumentID() == HK_GetCurrentZorvanDocument(kVersion) &&
-        part->GetSavedPart() == -1) {
+    if (part == nullptr) continue;
+    if (part->GetDocumentID() == HK_GetCurrentZorvanDocument(kVersion) && part->GetSavedPart() == -1) {
       part->_SetSavedPart(HK_GetCurrentPartID(kVersion));
       HK_SetCurrentPartID(part->GetID(), kVersion);
     }
     const bool goOn = handler->Iterate(part);
-    if (part->GetSavedPart() != -1 &&
-        part->GetDocumentID() == HK_GetCurrentZorvanDocument(kVersion)) {
+    if (part->GetSavedPart() != -1 && part->GetDocumentID() == HK_GetCurrentZorvanDocument(kVersion)) {
       HK_SetCurrentPartID(part->GetSavedPart(), kVersion);
       part->_SetSavedPart(-1);
     }
-    if (!goOn)
-      break;
+    if (!goOn) break;
     ++visited;
   }
   handler->PostIterate();
@@ -64,9 +58,7 @@ PKPart *PKParts::GetCurrent() {
   const std::int16_t document = HK_GetCurrentZorvanDocument(kVersion);
   for (int i = 0; i < GetCount(); ++i) {
     PKPart *part = GetPartAt(i);
-    if (part != nullptr && part->GetID() == current &&
-        part->GetDocumentID() == document)
-      return part;
+    if (part != nullptr && part->GetID() == current && part->GetDocumentID() == document) return part;
   }
   return nullptr;
 }
@@ -74,8 +66,7 @@ PKPart *PKParts::GetCurrent() {
 PKPart *PKParts::GetScore() {
   for (int i = 0; i < GetCount(); ++i) {
     PKPart *part = GetPartAt(i);
-    if (part != nullptr && part->GetID() == PKPart::kScore)
-      return part;
+    if (part != nullptr && part->GetID() == PKPart::kScore) return part;
   }
   return nullptr;
 }

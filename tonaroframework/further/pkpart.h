@@ -9,14 +9,13 @@
 #include "tonaroframework/foundation/pkstring.h"
 
 class PKPart : public __PKBase {
-public:
+ public:
   // The score's part ID.
   static constexpr std::int16_t kScore = 0;
   // The first host that answers part names correctly is above this version.
   static constexpr std::uint32_t kLastVersionWithoutPartNames = 0x10FFFFFF;
 
-  PKPart(std::int16_t partID, std::int16_t document)
-      : _partID(partID), _document(document) {}
+  PKPart(std::int16_t partID, std::int16_t document) : _partID(partID), _document(document) {}
   const char *ClassName() override { return "PKPart"; }
   // True when the other is a part with the same part ID of the same document.
   bool IsIdentical(__PKBase *other) override;
@@ -32,7 +31,7 @@ public:
   std::int16_t GetSavedPart() const { return _savedPart; }
   void _SetSavedPart(std::int16_t part) { _savedPart = part; }
 
-private:
+ private:
   PKString _name;
   std::int16_t _partID;
   std::int16_t _document;
@@ -40,7 +39,7 @@ private:
 };
 
 class PKParts : public __PKCollection {
-public:
+ public:
   const char *ClassName() override { return "PKParts"; }
   // Replaces the elements by the score and every linked part of the current
   // document.
@@ -54,7 +53,5 @@ public:
   // Answers the score's entry, or null.
   PKPart *GetScore();
   // Answers element i as a part, or null.
-  PKPart *GetPartAt(int index) const {
-    return static_cast<PKPart *>(GetItemAt(index));
-  }
+  PKPart *GetPartAt(int index) const { return static_cast<PKPart *>(GetItemAt(index)); }
 };

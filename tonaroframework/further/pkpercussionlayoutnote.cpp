@@ -4,9 +4,7 @@
 
 #include "tonaropdk/hkbinding.h"
 
-EXTAG PKPercussionLayoutNote::Tag() {
-  return GetTonaroFrameworkVersion() < kFirstVersionWithNewTag ? kOldTag : kTag;
-}
+EXTAG PKPercussionLayoutNote::Tag() { return GetTonaroFrameworkVersion() < kFirstVersionWithNewTag ? kOldTag : kTag; }
 
 int PKPercussionLayoutNote::GetNoteType() const {
   std::uint16_t word;

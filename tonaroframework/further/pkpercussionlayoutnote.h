@@ -7,9 +7,9 @@
 #include "tonaroframework/records/pkother.h"
 
 class PKPercussionLayoutNote : public __PKInciOther {
-public:
-  static constexpr EXTAG kOldTag = 0x6F744469; // 'otDi', hosts below 0x11000000
-  static constexpr EXTAG kTag = 0x4F024469;    // 'O', 2, 'D', 'i'
+ public:
+  static constexpr EXTAG kOldTag = 0x6F744469;  // 'otDi', hosts below 0x11000000
+  static constexpr EXTAG kTag = 0x4F024469;     // 'O', 2, 'D', 'i'
   static constexpr std::uint32_t kFirstVersionWithNewTag = 0x11000000;
   static constexpr std::int32_t kRecordSize = 12;
 
@@ -19,9 +19,7 @@ public:
   __PKBaseData *CreateObject() override { return new PKPercussionLayoutNote(); }
   // Answers the tag the running host uses for these records.
   EXTAG Tag() override;
-  bool CloneMemoryFrom(__PKBaseData *other) override {
-    return _CloneEmbeddedFrom(other, _record, kRecordSize);
-  }
+  bool CloneMemoryFrom(__PKBaseData *other) override { return _CloneEmbeddedFrom(other, _record, kRecordSize); }
 
   // Answers the note type: the low 12 bits of the first word (0 to 4095).
   int GetNoteType() const;
@@ -33,6 +31,6 @@ public:
   // Answers the record block itself.
   std::uint8_t *_GetPercussionNoteDef() { return _record; }
 
-private:
+ private:
   std::uint8_t _record[kRecordSize] = {};
 };

@@ -11,7 +11,7 @@
 class PKString;
 
 class PKUI : public __PKBase {
-public:
+ public:
   // Host commands MenuCommand can run; the values index the host's command
   // numbers.
   enum MENU_COMMANDS {
@@ -101,7 +101,7 @@ public:
   static constexpr int kPageOffset = 272;
   static constexpr int kMeasureOffset = 274;
 
-private:
+ private:
   struct WindowInfo {
     bool available = false;
     std::uint32_t window = 0;
@@ -111,8 +111,7 @@ private:
     std::int16_t measure = 0;
   };
   static WindowInfo _ReadWindowInfo();
-  static std::int32_t _ShowAlert(const char *message, const char *caption,
-                                 const char *defaultCaption,
+  static std::int32_t _ShowAlert(const char *message, const char *caption, const char *defaultCaption,
                                  std::uint32_t flags);
   static const char *_Text(PKString *text);
   unsigned short _SelectionDialog(std::int16_t kind, unsigned short id);

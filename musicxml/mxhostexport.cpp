@@ -11,6 +11,7 @@
 #include "musicxml/mxhosttexts.h"
 #include "musicxml/mxhoststaves.h"
 #include "musicxml/mxharmony.h"
+#include "musicxml/mxhostnumbering.h"
 #include "musicxml/mxnotewriter.h"
 #include "musicxml/mxpartlayout.h"
 #include "musicxml/mxtremolo.h"
@@ -375,6 +376,7 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
   MxHostTexts::Export(document, binding, score);
   MxHostStaves::Export(document, binding, score);
   MxHarmonies::Export(document, binding, score);
+  MxHostNumbering::Export(document, score);
   return MxResult();
 }
 

@@ -8,6 +8,7 @@
 #include "musicxml/mxhostclefs.h"
 #include "musicxml/mxhostrests.h"
 #include "musicxml/mxhostdirections.h"
+#include "musicxml/mxhostnumbering.h"
 #include "musicxml/mxhosttexts.h"
 #include "musicxml/mxhoststaves.h"
 #include "musicxml/mxmarkingimport.h"
@@ -215,6 +216,7 @@ MxResult MxHostImport::Import(const MxScore& score, std::int16_t layers, simhost
   MxMarkingImport::Import(score, document, binding);
   MxHostDirections::Import(score, document, binding);
   MxHostTexts::Import(score, document, binding);
+  MxHostNumbering::Import(score, *binding, document);
   return MxHarmonies::Import(score, *binding, document);
 }
 

@@ -40,7 +40,8 @@ std::int32_t MessageBeep(std::uint32_t type);
 // Answers the active window, or null.
 WindowHandle GetActiveWindow();
 
-// Answers the system metric of that index (screen width 0, height 1), 0 if unknown.
+// Answers the system metric of that index (screen width 0, height 1; a full-screen
+// window's client area 16 and 17), 0 if unknown.
 std::int32_t GetSystemMetrics(std::int32_t index);
 
 // Converts `length` bytes of `text` (-1: up to and including its zero) in the

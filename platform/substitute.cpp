@@ -29,6 +29,13 @@ struct State {
   std::uint32_t beeps = 0;
   std::uint32_t lastBeepType = 0;
   std::uint32_t showWindowCalls = 0;
+  std::vector<substitute::MessageBoxCall> messageBoxes;
+  std::int32_t messageBoxAnswer = 0;
+  std::vector<std::uint32_t> beepTypes;
+  std::vector<std::uint32_t> failingBeepTypes;
+  std::int32_t fullScreenWidth = 1920;
+  std::int32_t fullScreenHeight = 1017;
+  std::vector<std::int32_t> metricIndexes;
 };
 
 State& state() {
@@ -107,20 +114,27 @@ std::int32_t ShowWindow(WindowHandle window, std::int32_t command) {
   return wasVisible ? 1 : 0;
 }
 
-std::int32_t MessageBoxA(WindowHandle, const char* text, const char* caption, std::uint32_t type) {
-  if (state().messageBoxHook == nullptr) return 0;
+std::int32_t MessageBoxA(WindowHandle owner, const char* text, const char* caption, std::uint32_t type) {
+  state().messageBoxes.push_back({owner, text ? text : "", caption ? caption : "", caption == nullptr, type});
+  if (state().messageBoxHook == nullptr) return state().messageBoxAnswer;
   return state().messageBoxHook(text ? text : "", caption ? caption : "", type);
 }
 
 std::int32_t MessageBeep(std::uint32_t type) {
   ++state().beeps;
   state().lastBeepType = type;
+  state().beepTypes.push_back(type);
+  for (std::uint32_t failing : state().failingBeepTypes)
+    if (failing == type) return 0;
   return 1;
 }
 
 WindowHandle GetActiveWindow() { return state().activeWindow; }
 
 std::int32_t GetSystemMetrics(std::int32_t index) {
+  state().metricIndexes.push_back(index);
+  if (index == substitute::kFullScreenClientWidth) return state().fullScreenWidth;
+  if (index == substitute::kFullScreenClientHeight) return state().fullScreenHeight;
   if (index == 0) return state().screenWidth;
   if (index == 1) return state().screenHeight;
   return 0;
@@ -243,6 +257,32 @@ void SetActiveWindow(WindowHandle window) { state().activeWindow = window; }
 void SetScreenSize(std::int32_t width, std::int32_t height) {
   state().screenWidth = width;
   state().screenHeight = height;
+}
+
+void SetFullScreenClientSize(std::int32_t width, std::int32_t height) {
+  state().fullScreenWidth = width;
+  state().fullScreenHeight = height;
+}
+
+const std::vector<MessageBoxCall>& MessageBoxCalls() { return state().messageBoxes; }
+
+void SetMessageBoxAnswer(std::int32_t answer) { state().messageBoxAnswer = answer; }
+
+const std::vector<std::uint32_t>& BeepTypes() { return state().beepTypes; }
+
+void FailBeeps(std::uint32_t type) { state().failingBeepTypes.push_back(type); }
+
+const std::vector<std::int32_t>& MetricIndexes() { return state().metricIndexes; }
+
+void ResetUserInterface() {
+  State& current = state();
+  current.messageBoxes.clear();
+  current.messageBoxAnswer = 0;
+  current.messageBoxHook = nullptr;
+  current.beepTypes.clear();
+  current.failingBeepTypes.clear();
+  current.metricIndexes.clear();
+  current.activeWindow = nullptr;
 }
 
 }  // namespace substitute

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -44,5 +46,32 @@ std::uint32_t ShowWindowCount();
 // The window GetActiveWindow answers, and the screen size GetSystemMetrics answers.
 void SetActiveWindow(WindowHandle window);
 void SetScreenSize(std::int32_t width, std::int32_t height);
+
+// GetSystemMetrics indexes of the client area of a full-screen window, and its size there.
+constexpr std::int32_t kFullScreenClientWidth = 16;
+constexpr std::int32_t kFullScreenClientHeight = 17;
+void SetFullScreenClientSize(std::int32_t width, std::int32_t height);
+
+// One MessageBoxA call as it was made.
+struct MessageBoxCall {
+  WindowHandle owner;
+  std::string text;
+  std::string caption;
+  bool nullCaption;
+  std::uint32_t type;
+};
+// Every MessageBoxA call since the last reset, in order.
+const std::vector<MessageBoxCall>& MessageBoxCalls();
+// What MessageBoxA answers when no hook is set (0 until set).
+void SetMessageBoxAnswer(std::int32_t answer);
+// The type of every MessageBeep call since the last reset, in order.
+const std::vector<std::uint32_t>& BeepTypes();
+// Makes MessageBeep of that type answer 0 (failure) until the next reset.
+void FailBeeps(std::uint32_t type);
+// The index of every GetSystemMetrics call since the last reset, in order.
+const std::vector<std::int32_t>& MetricIndexes();
+// Forgets the recorded message boxes, beeps and metrics, the answer, the hook
+// and the beep failures, and clears the active window.
+void ResetUserInterface();
 
 }  // namespace platform::substitute

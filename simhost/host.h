@@ -17,6 +17,7 @@
 #include "simhost/clipboard.h"
 #include "simhost/document.h"
 #include "simhost/frametable.h"
+#include "simhost/session.h"
 #include "tonaropdk/eregion.h"
 
 namespace simhost {
@@ -100,6 +101,9 @@ class Host {
   };
   std::vector<RegionCall> regionCalls;
 
+  // The view, linked parts, other open documents and open edits (see session.h).
+  Session session;
+
   // Results the session services answer, for tests of the binding.
   std::int32_t editAnswer = 1;
   std::int32_t dialogAnswer = 1;
@@ -133,5 +137,6 @@ void AppendFrameServices(std::vector<ServiceEntry>& services);
 void AppendRecordServices(std::vector<ServiceEntry>& services);
 void AppendEngravingServices(std::vector<ServiceEntry>& services);
 void AppendTextServices(std::vector<ServiceEntry>& services);
+void AppendViewServices(std::vector<ServiceEntry>& services);
 
 }  // namespace simhost

@@ -11,6 +11,7 @@ const std::vector<ServiceEntry>& AllServices() {
     AppendRecordServices(all);
     AppendEngravingServices(all);
     AppendTextServices(all);
+    AppendViewServices(all);
     return all;
   }();
   return services;

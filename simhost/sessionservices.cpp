@@ -36,18 +36,23 @@ std::int32_t TONARO_CALL GetTonaroPath(std::int32_t, char* path, std::uint32_t v
   return 1;
 }
 
-std::int32_t TONARO_CALL StartEdit(const char*, std::uint32_t version) {
+// An accepted edit remembers the document so that cancelling it puts it back.
+std::int32_t TONARO_CALL StartEdit(const char* text, std::uint32_t version) {
   if (!EnterService("HK_StartTonaroEdit", version)) return 0;
-  return Host::Current()->editAnswer;
+  Host& host = *Host::Current();
+  if (host.editAnswer != 0) StartDocumentEdit(host, text);
+  return host.editAnswer;
 }
 
 std::int32_t TONARO_CALL EndEdit(std::uint32_t version) {
   if (!EnterService("HK_EndTonaroEdit", version)) return 0;
+  EndDocumentEdit(*Host::Current());
   return Host::Current()->editAnswer;
 }
 
 std::int32_t TONARO_CALL CancelEdit(std::uint32_t version) {
   if (!EnterService("HK_CancelTonaroEdit", version)) return 0;
+  CancelDocumentEdit(*Host::Current());
   return Host::Current()->editAnswer;
 }
 
@@ -69,8 +74,11 @@ std::int32_t TONARO_CALL AnalyzeChord(std::int32_t, std::int32_t, std::int32_t, 
   return 1;
 }
 
-const char* TONARO_CALL GetPartName(std::int32_t, std::uint32_t version) {
+// The score's name is the settings' part name; a linked part's is its own.
+const char* TONARO_CALL GetPartName(std::int32_t part, std::uint32_t version) {
   if (!EnterService("HK_GetPartName", version)) return nullptr;
+  for (const LinkedPart& linked : Host::Current()->session.parts)
+    if (linked.id == part && part != 0) return linked.name.c_str();
   return Host::Current()->settings.partName.c_str();
 }
 

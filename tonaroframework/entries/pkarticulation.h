@@ -7,6 +7,8 @@
 #include "tonaroframework/records/pkcollectiondata.h"
 #include "tonaroframework/records/pkentrydetail.h"
 
+class PKArticulationDef;
+
 class PKArticulation : public __PKEntryDetail {
  public:
   static constexpr EXTAG kTag = MakeTag('e', 'd', 'I', 'M');
@@ -27,6 +29,9 @@ class PKArticulation : public __PKEntryDetail {
   // The item number of the articulation's definition.
   std::int16_t GetArticulationDefID() const { return _record.definition; }
   void SetArticulationDefID(std::int16_t definition) { _record.definition = definition; }
+  // Answers a new definition (the caller owns it) loaded by this articulation's
+  // definition ID; answered also when the load fails.
+  PKArticulationDef* CreateArticulationDef();
 
  private:
   struct Record {

@@ -7,4 +7,11 @@ list(APPEND TONAROFRAMEWORK_SOURCES
   further/pkcategorydef.cpp
   further/pktextexpressiondef.cpp
   further/pkexpression.cpp
+  further/pkarticulationdef.cpp
+  further/pkmeasurenumberregion.cpp
+  further/pkpercussionlayoutnote.cpp
+  further/pkgroup.cpp
+  further/pkpart.cpp
+  further/pkdocument.cpp
+  further/pkundoblock.cpp
 )

@@ -3,4 +3,5 @@ list(APPEND TONAROFRAMEWORK_SOURCES
   utilities/pktextfilestream.cpp
   utilities/pktextfileutf8stream.cpp
   utilities/pksettingspair.cpp
+  utilities/pkui.cpp
 )

@@ -93,18 +93,21 @@ void ImportSignatures(const MxScore& score, std::size_t p, const MxHostBinding& 
     const MxMeasure& measure = part.measures[m];
     const std::int16_t number = std::int16_t(m + 1);
     const MxTime& first = score.parts.front().measures[m].time;
-    const bool ownTime = measure.time.present && first.present &&
-                         (measure.time.beats != first.beats || measure.time.beatType != first.beatType) &&
-                         kWholeNote % measure.time.beatType == 0;
     for (std::int32_t s = 1; s <= part.staves; ++s) {
       const std::int16_t staff = binding.HostStaff(std::int32_t(p), s);
       const MxKey& key = measure.keys[std::size_t(s - 1)];
       const std::uint16_t value = simhost::MakeKeyValue(key.fifths, key.minor);
       if (value != document->GetKey(number)) document->SetStaffKey(staff, number, value);
+      // A staff in another metre than the score's (its part's, or its own
+      // where a time names the staff) holds its own time signature.
+      const MxTime& time =
+          std::size_t(s) <= measure.staffTimes.size() ? measure.staffTimes[std::size_t(s - 1)] : measure.time;
+      const bool ownTime = time.present && first.present &&
+                           (time.beats != first.beats || time.beatType != first.beatType) &&
+                           kWholeNote % time.beatType == 0;
       if (ownTime)
         document->SetStaffTime(staff, number,
-                               simhost::TimeSignature{std::int16_t(measure.time.beats),
-                                                      std::int16_t(kWholeNote / measure.time.beatType)});
+                               simhost::TimeSignature{std::int16_t(time.beats), std::int16_t(kWholeNote / time.beatType)});
     }
   }
 }

@@ -44,7 +44,8 @@ struct MxMeasure {
   std::vector<MxTuplet> tuplets;
   std::vector<MxItem> items;      // in document order
   MxFraction duration;            // the furthest position any child reaches
-  MxTime time;                    // the time signature in effect
+  MxTime time;                    // the time signature in effect (staff 1's)
+  std::vector<MxTime> staffTimes; // time in effect at the start, per staff: a `number` gives a staff its own
   std::vector<MxKey> keys;        // key in effect at the start, per staff (index 0: staff 1)
   std::vector<MxClef> clefs;      // clef in effect at the start, per staff
 };

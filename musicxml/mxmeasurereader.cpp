@@ -48,6 +48,8 @@ void MxMeasureReader::GrowStaves(std::int32_t staves) {
   if (staves > _state->staves) _state->staves = staves;
   if (std::int32_t(_state->keys.size()) < _state->staves) _state->keys.resize(std::size_t(_state->staves));
   if (std::int32_t(_state->clefs.size()) < _state->staves) _state->clefs.resize(std::size_t(_state->staves));
+  if (std::int32_t(_state->staffTimes.size()) < _state->staves)
+    _state->staffTimes.resize(std::size_t(_state->staves), _state->time);
 }
 
 void MxMeasureReader::Advance(const MxFraction& amount) {
@@ -76,6 +78,7 @@ MxResult MxMeasureReader::Read(pugi::xml_node element, MxMeasure* measure, std::
   measure->keys = _state->keys;
   measure->clefs = _state->clefs;
   measure->time = _state->time;
+  measure->staffTimes = _state->staffTimes;
   for (pugi::xml_node child : element.children()) {
     if (child.type() != pugi::node_element) continue;
     if (Is(child, "note")) {
@@ -112,6 +115,7 @@ MxResult MxMeasureReader::Read(pugi::xml_node element, MxMeasure* measure, std::
   }
   measure->keys.resize(std::size_t(_state->staves));
   measure->clefs.resize(std::size_t(_state->staves));
+  measure->staffTimes.resize(std::size_t(_state->staves), measure->time);
   return MxResult();
 }
 
@@ -142,7 +146,10 @@ MxResult MxMeasureReader::ReadAttributes(pugi::xml_node element, std::int32_t it
     MxResult result = ReadTime(time);
     if (!result) return result;
   }
-  if (atStart) _measure->time = _state->time;
+  if (atStart) {
+    _measure->time = _state->time;
+    _measure->staffTimes = _state->staffTimes;
+  }
   for (pugi::xml_node clef : element.children("clef")) {
     MxResult result = ReadClef(clef, item, clefChanges);
     if (!result) return result;
@@ -174,8 +181,27 @@ MxResult MxMeasureReader::ReadKey(pugi::xml_node key) {
 }
 
 MxResult MxMeasureReader::ReadTime(pugi::xml_node time) {
+  MxTime value;
+  MxResult result = ParseTime(time, &value);
+  if (!result) return result;
+  // A time without a number is the whole part's; with one, that staff's alone.
+  std::int32_t first = 0;
+  std::int32_t last = _state->staves - 1;
+  if (pugi::xml_attribute number = time.attribute("number")) {
+    std::int64_t staff = 0;
+    if (!ParseWholeNumber(number.value(), 1, kMaxStaves, &staff))
+      return Fail(MxStatus::kBadValue, "time number \"" + std::string(number.value()) + "\" is not a staff", time);
+    GrowStaves(std::int32_t(staff));
+    first = last = std::int32_t(staff) - 1;
+  }
+  if (first == 0) _state->time = value;
+  for (std::int32_t staff = first; staff <= last; ++staff) _state->staffTimes[std::size_t(staff)] = value;
+  return MxResult();
+}
+
+MxResult MxMeasureReader::ParseTime(pugi::xml_node time, MxTime* value) const {
   if (time.child("senza-misura")) {
-    _state->time = MxTime();
+    *value = MxTime();
     return MxResult();
   }
   // Several beats/beat-type pairs (and "3+2" beats) add up over a common beat type.
@@ -207,9 +233,9 @@ MxResult MxMeasureReader::ReadTime(pugi::xml_node time) {
     beatType = common;
   }
   if (beats <= 0 || beats > 0x7FFF) return Fail(MxStatus::kUnsupported, "this time signature cannot be held", time);
-  _state->time.beats = std::int32_t(beats);
-  _state->time.beatType = std::int32_t(beatType);
-  _state->time.present = true;
+  value->beats = std::int32_t(beats);
+  value->beatType = std::int32_t(beatType);
+  value->present = true;
   return MxResult();
 }
 

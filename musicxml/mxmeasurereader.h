@@ -27,7 +27,8 @@ struct MxPartState {
   std::int32_t divisions = 1;  // MusicXML's default when a part never gives one
   std::vector<MxKey> keys;     // per staff
   std::vector<MxClef> clefs;   // per staff
-  MxTime time;
+  MxTime time;                 // the part's: staff 1's
+  std::vector<MxTime> staffTimes;  // per staff: the part's, or its own where a time names its staff
   std::int32_t staves = 1;
 };
 
@@ -45,6 +46,8 @@ class MxMeasureReader {
   MxResult ReadAttributes(pugi::xml_node element, std::int32_t item, std::vector<MxClefChange>* clefChanges);
   MxResult ReadKey(pugi::xml_node key);
   MxResult ReadTime(pugi::xml_node time);
+  // Answers the time signature an element gives (not present for senza misura); fails on one the host cannot hold.
+  MxResult ParseTime(pugi::xml_node time, MxTime* value) const;
   MxResult ReadClef(pugi::xml_node clef, std::int32_t item, std::vector<MxClefChange>* clefChanges);
   MxResult ReadNote(pugi::xml_node element, MxNote* note, MxEvent* event, bool* chord) const;
   MxResult AddNote(pugi::xml_node element);

@@ -59,6 +59,11 @@ void AppendClef(pugi::xml_node attributes, const musicxml::MxClef& clef) {
   if (clef.octaveChange != 0) AppendText(element, "clef-octave-change", Number(clef.octaveChange));
 }
 
+// Answers the time a staff (index from 0) reads in a measure: its own, else the part's.
+musicxml::MxTime StaffTime(const musicxml::MxMeasure& measure, std::size_t index) {
+  return index < measure.staffTimes.size() ? measure.staffTimes[index] : measure.time;
+}
+
 // Writes the attributes that start the excerpt or changed since the measure before.
 void AppendAttributes(pugi::xml_node out, const musicxml::MxMeasure& measure, const musicxml::MxMeasure* previous,
                       std::int32_t staff, std::int64_t divisions) {
@@ -66,9 +71,10 @@ void AppendAttributes(pugi::xml_node out, const musicxml::MxMeasure& measure, co
   const musicxml::MxKey key = index < measure.keys.size() ? measure.keys[index] : musicxml::MxKey();
   const musicxml::MxClef clef = index < measure.clefs.size() ? measure.clefs[index] : musicxml::MxClef();
   const bool keyChanged = previous == nullptr || index >= previous->keys.size() || !(previous->keys[index] == key);
-  const bool timeChanged = previous == nullptr || previous->time.present != measure.time.present ||
-                           previous->time.beats != measure.time.beats ||
-                           previous->time.beatType != measure.time.beatType;
+  const musicxml::MxTime time = StaffTime(measure, index);
+  const musicxml::MxTime before = previous != nullptr ? StaffTime(*previous, index) : musicxml::MxTime();
+  const bool timeChanged = previous == nullptr || before.present != time.present || before.beats != time.beats ||
+                           before.beatType != time.beatType;
   const bool clefChanged = previous == nullptr || index >= previous->clefs.size() || !(previous->clefs[index] == clef);
   if (!keyChanged && !timeChanged && !clefChanged) return;
   pugi::xml_node attributes = out.append_child("attributes");
@@ -78,10 +84,10 @@ void AppendAttributes(pugi::xml_node out, const musicxml::MxMeasure& measure, co
     AppendText(element, "fifths", Number(key.fifths));
     if (key.minor) AppendText(element, "mode", "minor");
   }
-  if (timeChanged && measure.time.present) {
+  if (timeChanged && time.present) {
     pugi::xml_node element = attributes.append_child("time");
-    AppendText(element, "beats", Number(measure.time.beats));
-    AppendText(element, "beat-type", Number(measure.time.beatType));
+    AppendText(element, "beats", Number(time.beats));
+    AppendText(element, "beat-type", Number(time.beatType));
   }
   if (clefChanged) AppendClef(attributes, clef);
 }

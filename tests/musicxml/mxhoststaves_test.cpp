@@ -176,6 +176,55 @@ TEST(MxHostStaves, TheHostHoldsTheStaffSettings) {
   EXPECT_EQ(StaffAttributes(again), before);
 }
 
+// A piano whose left hand reads 6/8 against the right hand's 3/4: each time
+// names its staff, and the left hand's carries into the next measure.
+const char* kStaffTimes = R"(<?xml version="1.0" encoding="UTF-8"?>
+<score-partwise version="4.0">
+  <part-list><score-part id="P1"><part-name>Piano</part-name></score-part></part-list>
+  <part id="P1">
+    <measure number="1">
+      <attributes><divisions>2</divisions><staves>2</staves>
+        <time number="1"><beats>3</beats><beat-type>4</beat-type></time>
+        <time number="2"><beats>6</beats><beat-type>8</beat-type></time>
+        <clef number="1"><sign>G</sign><line>2</line></clef><clef number="2"><sign>F</sign><line>4</line></clef></attributes>
+      <note><pitch><step>C</step><octave>5</octave></pitch><duration>6</duration><voice>1</voice><type>half</type><dot/><staff>1</staff></note>
+      <backup><duration>6</duration></backup>
+      <note><pitch><step>C</step><octave>3</octave></pitch><duration>6</duration><voice>5</voice><type>half</type><dot/><staff>2</staff></note>
+    </measure>
+    <measure number="2">
+      <note><pitch><step>D</step><octave>5</octave></pitch><duration>6</duration><voice>1</voice><type>half</type><dot/><staff>1</staff></note>
+      <backup><duration>6</duration></backup>
+      <note><pitch><step>D</step><octave>3</octave></pitch><duration>6</duration><voice>5</voice><type>half</type><dot/><staff>2</staff></note>
+    </measure>
+  </part>
+</score-partwise>
+)";
+
+TEST(MxHostStaves, ATimeThatNamesItsStaffIsThatStaffsOwn) {
+  MxScore score;
+  simhost::Document document;
+  MxHostBinding binding;
+  Import(kStaffTimes, &score, &document, &binding);
+  const musicxml::MxMeasure& second = score.parts.front().measures.at(1);
+  ASSERT_EQ(second.staffTimes.size(), 2u);
+  EXPECT_EQ(second.time.beats, 3);
+  EXPECT_EQ(second.staffTimes[1].beats, 6);
+  EXPECT_EQ(second.staffTimes[1].beatType, 8);
+
+  simhost::TimeSignature time;
+  for (std::int16_t measure : {1, 2}) {
+    SCOPED_TRACE(measure);
+    EXPECT_FALSE(document.StaffTimeAt(1, measure, &time)) << "the right hand's time is the measure's";
+    ASSERT_TRUE(document.StaffTimeAt(2, measure, &time));
+    EXPECT_EQ(time, (simhost::TimeSignature{6, 512}));
+  }
+
+  MxScore again;
+  const std::vector<std::string> before = StaffAttributes(score);
+  ExportAndReread(document, binding, &score, &again);
+  EXPECT_EQ(StaffAttributes(again), before);
+}
+
 TEST(MxHostStaves, ExportWritesWhatTheHostHolds) {
   MxScore score;
   simhost::Document document;

@@ -163,7 +163,7 @@ class Document {
   // Answers the key in effect on a staff in a measure: its own, else the
   // measure's. Notes on the staff are held relative to it.
   std::uint16_t KeyAt(std::int16_t staff, std::int16_t measure) const;
-  // Answers the current staff specification of a place: the staff record with
+  // Answers the current staff spec of a place: the staff record with
   // the clef in effect at that position (hostmeaning.h); empty for an unknown staff.
   RecordBytes StaffSpecAt(std::int16_t staff, std::int16_t measure, std::int32_t position) const;
   // Writes staff list `list` of one kind (its tag, tags::kStaffList1..4) as

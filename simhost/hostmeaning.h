@@ -229,9 +229,9 @@ inline std::int16_t ClefMiddleCPosition(std::int16_t clef) {
 constexpr std::uint16_t kMeasureCarriesSmartShapes = 0x2000;
 
 // ---------------------------------------------------------------------------
-// Staff records (114 bytes). The current staff specification of a place is
+// Staff records (114 bytes). The current staff spec of a place is
 // the staff's record with offset 4 holding the clef in effect there.
-constexpr int kStaffClefOffset = 4;           // 16-bit clef index (current staff specification)
+constexpr int kStaffClefOffset = 4;           // 16-bit clef index (current staff spec)
 constexpr int kStaffTransposeOffset = 20;     // 16-bit transposition word
 constexpr int kStaffSignatureFlagsOffset = 22;
 constexpr int kStaffFullNameOffset = 30;      // 16-bit text block number of the full name

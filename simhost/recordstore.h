@@ -9,7 +9,7 @@
 // | kEntryInci     | signed 32-bit entry number, 16-bit inci    | tuplets, articulations, entry marks,  |
 // |                |                                            | dot modifications                     |
 // | kTripleInci    | three 16-bit numbers, the last an inci     | cell details, centre shapes, groups   |
-// | kItemInciPlace | 16-bit item, 16-bit inci, 32-bit position  | current staff specifications          |
+// | kItemInciPlace | 16-bit item, 16-bit inci, 32-bit position  | current staff specs                   |
 // | kNumber        | signed 16-bit number                       | clef definitions (globals)            |
 //
 // Assigning numbers given as -1 (all bits of the number set), left to right:

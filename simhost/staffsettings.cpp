@@ -1,6 +1,6 @@
 // The document's per-staff settings: transpositions and independent
 // signatures in the staff records and independent cell details, mid-measure
-// clef changes, the current staff specification of a place, and the staff
+// clef changes, the current staff spec of a place, and the staff
 // lists that say which staves an item is shown on.
 #include <algorithm>
 #include <cstring>
@@ -126,7 +126,7 @@ std::uint16_t Document::KeyAt(std::int16_t staff, std::int16_t measure) const {
   return StaffKeyAt(staff, measure, &key) ? key : GetKey(measure);
 }
 
-// ---- Current staff specifications and staff lists ---------------------------
+// ---- Current staff specs and staff lists -----------------------------------
 
 RecordBytes Document::StaffSpecAt(std::int16_t staff, std::int16_t measure, std::int32_t position) const {
   const RecordBytes* record = _records.Find(tags::kStaff, ItemKey(std::uint16_t(staff)));

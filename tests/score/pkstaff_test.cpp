@@ -1,4 +1,4 @@
-// Staff records, current staff specifications, system staves, staff lists
+// Staff records, current staff specs, system staves, staff lists
 // and clef definitions through the record protocol on the substitute host.
 #include "tonaroframework/score/pkstaff.h"
 

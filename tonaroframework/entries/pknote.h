@@ -45,7 +45,7 @@ class PKNote : public __PKBase {
   bool IsLowerPitchThan(PKNote* other) const;
 
   // Pitch names. Each reads the key of the entry's cell (C major for a pitch
-  // without an entry) and, where it says so, the staff specification at the entry.
+  // without an entry) and, where it says so, the staff spec at the entry.
 
   // Answers the letter 'A' to 'G' in concert pitch; 0 for a rest.
   char CalcPitchChar();

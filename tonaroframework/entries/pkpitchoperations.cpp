@@ -35,7 +35,7 @@ void LoadCellKey(PKNoteEntry* entry, PKKeySignature* key) {
   key->CloneMemoryFrom(cell.GetKeySignature());
 }
 
-// Loads the staff specification at the entry; a spec that cannot be loaded stays zeroed.
+// Loads the staff spec at the entry; a spec that cannot be loaded stays zeroed.
 void LoadStaffSpec(PKNoteEntry* entry, PKCurrentStaffSpec* spec) {
   if (entry != nullptr) spec->Load(entry);
 }

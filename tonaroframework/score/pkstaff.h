@@ -1,7 +1,7 @@
 // Staff records: the host's description of one staff (instrument) of the
 // document, of which the framework reads the transposition, the flags that
 // allow independent key and time signatures and the full-name text block;
-// the staves of the document; and the current staff specification, the
+// the staves of the document; and the current staff spec, the
 // staff's settings at one place of the document.
 #pragma once
 
@@ -80,7 +80,7 @@ class PKCurrentStaffSpec : public PKStaff {
   ~PKCurrentStaffSpec() override = default;
   // Always false: a place needs a measure and a position too.
   bool Load(std::uint16_t) override { return false; }
-  // Always false, without calling the host: a staff specification is not saved.
+  // Always false, without calling the host: a staff spec is not saved.
   bool SaveAs(std::uint16_t) override { return false; }
   bool SaveNew() override { return false; }
   // Always 0.

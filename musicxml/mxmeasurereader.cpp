@@ -199,9 +199,9 @@ MxResult MxMeasureReader::ReadTime(pugi::xml_node time) {
   return MxResult();
 }
 
-MxResult MxMeasureReader::ParseTime(pugi::xml_node time, MxTime* value) const {
+MxResult MxMeasureReader::ParseTime(pugi::xml_node time, MxTime* parsed) const {
   if (time.child("senza-misura")) {
-    *value = MxTime();
+    *parsed = MxTime();
     return MxResult();
   }
   // Several beats/beat-type pairs (and "3+2" beats) add up over a common beat type.
@@ -233,9 +233,9 @@ MxResult MxMeasureReader::ParseTime(pugi::xml_node time, MxTime* value) const {
     beatType = common;
   }
   if (beats <= 0 || beats > 0x7FFF) return Fail(MxStatus::kUnsupported, "this time signature cannot be held", time);
-  value->beats = std::int32_t(beats);
-  value->beatType = std::int32_t(beatType);
-  value->present = true;
+  parsed->beats = std::int32_t(beats);
+  parsed->beatType = std::int32_t(beatType);
+  parsed->present = true;
   return MxResult();
 }
 

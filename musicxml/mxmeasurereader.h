@@ -47,7 +47,7 @@ class MxMeasureReader {
   MxResult ReadKey(pugi::xml_node key);
   MxResult ReadTime(pugi::xml_node time);
   // Answers the time signature an element gives (not present for senza misura); fails on one the host cannot hold.
-  MxResult ParseTime(pugi::xml_node time, MxTime* value) const;
+  MxResult ParseTime(pugi::xml_node time, MxTime* parsed) const;
   MxResult ReadClef(pugi::xml_node clef, std::int32_t item, std::vector<MxClefChange>* clefChanges);
   MxResult ReadNote(pugi::xml_node element, MxNote* note, MxEvent* event, bool* chord) const;
   MxResult AddNote(pugi::xml_node element);

@@ -3,20 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "simhost/recordbytes.h"
+
 namespace simhost {
 namespace {
-
-template <class T>
-void Put(RecordBytes& bytes, std::size_t offset, T value) {
-  std::memcpy(bytes.data() + offset, &value, sizeof value);
-}
-
-template <class T>
-T Get(const RecordBytes& bytes, std::size_t offset) {
-  T value{};
-  if (offset + sizeof value <= bytes.size()) std::memcpy(&value, bytes.data() + offset, sizeof value);
-  return value;
-}
 
 bool IsCell(const Document& document, std::int16_t staff, std::int16_t measure) {
   return document.HasStaff(staff) && measure >= 1 && measure <= document.MeasureCount();
@@ -47,43 +37,43 @@ std::vector<Detail> Details(const Document& document, EXTAG tag, std::int16_t st
 
 RecordBytes ChordBytes(const ChordSymbol& chord) {
   RecordBytes bytes(std::size_t(kChordSize), 0);
-  Put(bytes, 20, chord.position);
-  Put(bytes, 0, chord.rootStep);
-  Put(bytes, 2, chord.rootAlter);
-  Put(bytes, 4, chord.kind);
-  Put(bytes, 6, chord.bassStep);
-  Put(bytes, 8, chord.bassAlter);
-  Put(bytes, 10, chord.source);
+  WriteAt(bytes, 20, chord.position);
+  WriteAt(bytes, 0, chord.rootStep);
+  WriteAt(bytes, 2, chord.rootAlter);
+  WriteAt(bytes, 4, chord.kind);
+  WriteAt(bytes, 6, chord.bassStep);
+  WriteAt(bytes, 8, chord.bassAlter);
+  WriteAt(bytes, 10, chord.source);
   return bytes;
 }
 
 ChordSymbol ReadChord(const RecordBytes& bytes) {
   ChordSymbol chord;
-  chord.position = Get<std::int32_t>(bytes, 20);
-  chord.rootStep = Get<std::int16_t>(bytes, 0);
-  chord.rootAlter = Get<std::int16_t>(bytes, 2);
-  chord.kind = Get<std::int16_t>(bytes, 4);
-  chord.bassStep = Get<std::int16_t>(bytes, 6);
-  chord.bassAlter = Get<std::int16_t>(bytes, 8);
-  chord.source = Get<std::int16_t>(bytes, 10);
+  chord.position = ReadAt<std::int32_t>(bytes, 20);
+  chord.rootStep = ReadAt<std::int16_t>(bytes, 0);
+  chord.rootAlter = ReadAt<std::int16_t>(bytes, 2);
+  chord.kind = ReadAt<std::int16_t>(bytes, 4);
+  chord.bassStep = ReadAt<std::int16_t>(bytes, 6);
+  chord.bassAlter = ReadAt<std::int16_t>(bytes, 8);
+  chord.source = ReadAt<std::int16_t>(bytes, 10);
   return chord;
 }
 
 RecordBytes MidiExpressionBytes(const MidiExpression& expression) {
   RecordBytes bytes(std::size_t(kMidiExpressionSize), 0);
-  Put(bytes, 0, expression.position);
-  Put(bytes, 4, expression.controller);
-  Put(bytes, 6, expression.value);
-  Put(bytes, 8, expression.channel);
+  WriteAt(bytes, 0, expression.position);
+  WriteAt(bytes, 4, expression.controller);
+  WriteAt(bytes, 6, expression.value);
+  WriteAt(bytes, 8, expression.channel);
   return bytes;
 }
 
 MidiExpression ReadMidiExpression(const RecordBytes& bytes) {
   MidiExpression expression;
-  expression.position = Get<std::int32_t>(bytes, 0);
-  expression.controller = Get<std::int16_t>(bytes, 4);
-  expression.value = Get<std::int16_t>(bytes, 6);
-  expression.channel = Get<std::int16_t>(bytes, 8);
+  expression.position = ReadAt<std::int32_t>(bytes, 0);
+  expression.controller = ReadAt<std::int16_t>(bytes, 4);
+  expression.value = ReadAt<std::int16_t>(bytes, 6);
+  expression.channel = ReadAt<std::int16_t>(bytes, 8);
   return expression;
 }
 

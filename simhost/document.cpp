@@ -1,5 +1,4 @@
 #include "simhost/document.h"
-#include "simhost/recordbytes.h"
 
 #include <algorithm>
 #include <iterator>

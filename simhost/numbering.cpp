@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "simhost/hostmeaning.h"
+#include "simhost/recordbytes.h"
 #include "simhost/texts.h"
 
 namespace simhost {
@@ -34,18 +35,6 @@ constexpr std::uint16_t kDisplayFlagsScore = 62;
 constexpr std::uint16_t kDisplayFlagsParts = 66 + 62;
 constexpr std::uint16_t kShowOnTopStaff = 0x2000;
 
-template <class Value>
-void Put(RecordBytes &bytes, int offset, Value value) {
-  std::memcpy(bytes.data() + offset, &value, sizeof value);
-}
-
-template <class Value>
-Value Get(const RecordBytes &bytes, int offset) {
-  Value value{};
-  if (std::size_t(offset) + sizeof value <= bytes.size()) std::memcpy(&value, bytes.data() + offset, sizeof value);
-  return value;
-}
-
 void PutText(RecordBytes &bytes, int offset, const std::string &text) {
   std::memcpy(bytes.data() + offset, text.data(), text.size() < kAffixSize - 1 ? text.size() : kAffixSize - 1);
 }
@@ -60,12 +49,12 @@ std::string GetText(const RecordBytes &bytes, int offset) {
 std::uint16_t AddStaffGroup(Document &document, const StaffGroup &group) {
   if (!document.HasStaff(group.startStaff) || !document.HasStaff(group.endStaff)) return 0;
   RecordBytes bytes(kGroupSize, 0);
-  Put(bytes, kGroupStart, group.startStaff);
-  Put(bytes, kGroupEnd, group.endStaff);
+  WriteAt(bytes, kGroupStart, group.startStaff);
+  WriteAt(bytes, kGroupEnd, group.endStaff);
   Texts texts(document.Records());
-  if (!group.fullName.empty()) Put(bytes, kGroupFullName, texts.AddTextBlock(kNameTextKind, group.fullName));
+  if (!group.fullName.empty()) WriteAt(bytes, kGroupFullName, texts.AddTextBlock(kNameTextKind, group.fullName));
   if (!group.abbreviatedName.empty())
-    Put(bytes, kGroupAbbreviatedName, texts.AddTextBlock(kNameTextKind, group.abbreviatedName));
+    WriteAt(bytes, kGroupAbbreviatedName, texts.AddTextBlock(kNameTextKind, group.abbreviatedName));
   RecordKey key = TripleKey(0, -1, 0);
   if (!document.Records().Create(tags::kGroup, &key, std::move(bytes))) return 0;
   return std::uint16_t(KeyNumbers(tags::kGroup, key)[1]);
@@ -77,10 +66,10 @@ std::vector<StaffGroup> StaffGroups(const Document &document) {
   for (const auto &record : document.Records().All(tags::kGroup)) {
     StaffGroup group;
     group.number = std::uint16_t(KeyNumbers(tags::kGroup, record.first)[1]);
-    group.startStaff = Get<std::int16_t>(*record.second, kGroupStart);
-    group.endStaff = Get<std::int16_t>(*record.second, kGroupEnd);
-    const auto fullName = Get<std::int16_t>(*record.second, kGroupFullName);
-    const auto abbreviatedName = Get<std::int16_t>(*record.second, kGroupAbbreviatedName);
+    group.startStaff = ReadAt<std::int16_t>(*record.second, kGroupStart);
+    group.endStaff = ReadAt<std::int16_t>(*record.second, kGroupEnd);
+    const auto fullName = ReadAt<std::int16_t>(*record.second, kGroupFullName);
+    const auto abbreviatedName = ReadAt<std::int16_t>(*record.second, kGroupAbbreviatedName);
     if (fullName != 0) group.fullName = texts.TextOfBlock(fullName);
     if (abbreviatedName != 0) group.abbreviatedName = texts.TextOfBlock(abbreviatedName);
     groups.push_back(group);
@@ -91,21 +80,21 @@ std::vector<StaffGroup> StaffGroups(const Document &document) {
 std::uint16_t AddMeasureNumbering(Document &document, const MeasureNumbering &region) {
   if (region.endMeasure < region.startMeasure) return 0;
   RecordBytes bytes(kRegionSize, 0);
-  Put(bytes, kStartMeasure, region.startMeasure);
-  Put(bytes, kEndMeasurePlusOne, std::int16_t(region.endMeasure + 1));
-  Put(bytes, kStartChar, std::int16_t('0'));
-  Put(bytes, kBase, std::int16_t(10));
-  Put(bytes, kStartNumberMinusOne, std::int16_t(region.startNumber - 1));
+  WriteAt(bytes, kStartMeasure, region.startMeasure);
+  WriteAt(bytes, kEndMeasurePlusOne, std::int16_t(region.endMeasure + 1));
+  WriteAt(bytes, kStartChar, std::int16_t('0'));
+  WriteAt(bytes, kBase, std::int16_t(10));
+  WriteAt(bytes, kStartNumberMinusOne, std::int16_t(region.startNumber - 1));
   PutText(bytes, kPrefix, region.prefix);
   PutText(bytes, kSuffix, region.suffix);
-  Put(bytes, kCountingFlags, kCountFromOne);
-  Put(bytes, kDisplayFlagsScore, kShowOnTopStaff);
-  Put(bytes, kDisplayFlagsParts, kShowOnTopStaff);
+  WriteAt(bytes, kCountingFlags, kCountFromOne);
+  WriteAt(bytes, kDisplayFlagsScore, kShowOnTopStaff);
+  WriteAt(bytes, kDisplayFlagsParts, kShowOnTopStaff);
   RecordKey key = ItemKey(0xFFFF, 0);
   if (!document.Records().Create(tags::kMeasureNumberRegion, &key, std::move(bytes))) return 0;
   const auto number = std::uint16_t(KeyNumbers(tags::kMeasureNumberRegion, key)[0]);
   RecordBytes *stored = document.Records().FindMutable(tags::kMeasureNumberRegion, key);
-  Put(*stored, kRegionID, std::int16_t(number));
+  WriteAt(*stored, kRegionID, std::int16_t(number));
   return number;
 }
 
@@ -113,15 +102,15 @@ std::vector<MeasureNumbering> MeasureNumberings(const Document &document) {
   std::vector<MeasureNumbering> regions;
   for (const auto &record : document.Records().All(tags::kMeasureNumberRegion)) {
     const RecordBytes &bytes = *record.second;
-    if (bytes.size() < kRegionSize || Get<std::int16_t>(bytes, kBase) != 10 ||
-        Get<std::int16_t>(bytes, kStartChar) != '0')
+    if (bytes.size() < kRegionSize || ReadAt<std::int16_t>(bytes, kBase) != 10 ||
+        ReadAt<std::int16_t>(bytes, kStartChar) != '0')
       continue;
     MeasureNumbering region;
-    region.startMeasure = Get<std::int16_t>(bytes, kStartMeasure);
-    region.endMeasure = std::int16_t(Get<std::int16_t>(bytes, kEndMeasurePlusOne) - 1);
+    region.startMeasure = ReadAt<std::int16_t>(bytes, kStartMeasure);
+    region.endMeasure = std::int16_t(ReadAt<std::int16_t>(bytes, kEndMeasurePlusOne) - 1);
     // Without count-from-one the first measure shows one less.
-    const bool fromOne = (Get<std::uint16_t>(bytes, kCountingFlags) & kCountFromOne) != 0;
-    region.startNumber = std::int16_t(Get<std::int16_t>(bytes, kStartNumberMinusOne) + (fromOne ? 1 : 0));
+    const bool fromOne = (ReadAt<std::uint16_t>(bytes, kCountingFlags) & kCountFromOne) != 0;
+    region.startNumber = std::int16_t(ReadAt<std::int16_t>(bytes, kStartNumberMinusOne) + (fromOne ? 1 : 0));
     region.prefix = GetText(bytes, kPrefix);
     region.suffix = GetText(bytes, kSuffix);
     regions.push_back(region);

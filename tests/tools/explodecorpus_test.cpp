@@ -188,7 +188,6 @@ TEST(ExplodeCorpus, ExplodingEveryStaffKeepsEveryNote) {
   }
 }
 
-#ifdef ZK_MSCORE3
 // Per part, voice and kind, the articulations (with fermatas) and the slurs
 // that start on a note ("slur") of a written score.
 std::map<std::string, int> MarkingsPerVoice(const std::string& path) {
@@ -214,6 +213,7 @@ std::map<std::string, int> MarkingsPerVoice(const std::string& path) {
 }
 
 TEST(ExplodeCorpus, MuseScoreReadsTheArticulationsAndSlursOfEveryVoice) {
+  if (testsupport::MuseScoreProgram().empty()) GTEST_SKIP() << "mscore3 is not installed (or a sanitizer build)";
   // Real pieces rich in articulations and slurs whose inputs MuseScore 3 reads with all of them.
   const char* const pieces[] = {
       "lieder_Cornelius_Op3-2_Angedenken_lc5043586.musicxml",
@@ -225,20 +225,18 @@ TEST(ExplodeCorpus, MuseScoreReadsTheArticulationsAndSlursOfEveryVoice) {
   };
   const testsupport::TempFolder temporary;
   const std::string& folder = temporary.Path();
-  std::string jobs = "[";
+  std::vector<std::pair<std::string, std::string>> jobs;
   for (const char* piece : pieces) {
     const std::string input = testsupport::CorpusDir() + "/real/" + piece;
+    const std::string exploded = folder + "/" + piece + ".exploded.musicxml";
     std::string errors;
-    ASSERT_EQ(0, RunTool(input, folder + "/" + piece + ".exploded.musicxml", &errors)) << errors;
-    jobs += std::string(jobs.size() > 1 ? "," : "") + "{\"in\":\"" + input + "\",\"out\":\"" + folder + "/" + piece +
-            ".read.musicxml\"},{\"in\":\"" + folder + "/" + piece + ".exploded.musicxml\",\"out\":\"" + folder + "/" +
-            piece + ".exploded.read.musicxml\"}";
+    ASSERT_EQ(0, RunTool(input, exploded, &errors)) << errors;
+    jobs.emplace_back(input, folder + "/" + piece + ".read.musicxml");
+    jobs.emplace_back(exploded, folder + "/" + piece + ".exploded.read.musicxml");
   }
-  std::ofstream(folder + "/jobs.json") << jobs << "]";
   // One MuseScore run converts every file.
-  const std::string command = std::string("QT_QPA_PLATFORM=offscreen ") + ZK_MSCORE3 + " -j '" + folder +
-                              "/jobs.json' > '" + folder + "/mscore.log' 2>&1";
-  ASSERT_EQ(0, std::system(command.c_str())) << testsupport::ReadWholeFile(folder + "/mscore.log");
+  std::string log;
+  ASSERT_TRUE(testsupport::ConvertWithMuseScore(jobs, 240, folder, &log)) << log;
   for (const char* piece : pieces) {
     SCOPED_TRACE(piece);
     const std::string base = folder + "/" + piece;
@@ -249,7 +247,6 @@ TEST(ExplodeCorpus, MuseScoreReadsTheArticulationsAndSlursOfEveryVoice) {
     EXPECT_EQ(written, MarkingsPerVoice(base + ".exploded.read.musicxml"));
   }
 }
-#endif
 
 // Notes MuseScore reads differently from one valid spelling to another, with
 // the part of each note line that is left out of the comparison for that file.

@@ -52,6 +52,22 @@ void CollectMarkings(pugi::xml_node note, std::vector<pugi::xml_node>* markings)
   }
 }
 
+// Answers a copy of the measure that takes its events, tuplets and items, and
+// leaves it the rest to be filled again.
+MxMeasure TakeContent(MxMeasure* measure) {
+  std::vector<MxEvent> events = std::move(measure->events);
+  std::vector<MxTuplet> tuplets = std::move(measure->tuplets);
+  std::vector<MxItem> items = std::move(measure->items);
+  measure->events.clear();
+  measure->tuplets.clear();
+  measure->items.clear();
+  MxMeasure content = *measure;
+  content.events = std::move(events);
+  content.tuplets = std::move(tuplets);
+  content.items = std::move(items);
+  return content;
+}
+
 // Per original event, which of its notes a host note of one staff's layers
 // was already found to be, shared by the layers of a staff in a measure.
 using ClaimedNotes = std::map<const MxEvent*, std::vector<bool>>;
@@ -284,11 +300,10 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
     MxPart& part = score->parts[p];
     MxVoiceNumbers numbers(part);
     for (std::size_t m = 0; m < part.measures.size(); ++m) {
-      const MxMeasure original = part.measures[m];
       MxMeasure& measure = part.measures[m];
+      const MxMeasure original = TakeContent(&measure);
+      const std::vector<MxTremolo::Mark> tremoloMarks = MxTremolo::MarksOf(original);
       const std::int16_t number = std::int16_t(m + 1);
-      measure.events.clear();
-      measure.tuplets.clear();
       // Each original event's new index, for the staves that kept their shape.
       std::vector<std::int32_t> renumbered(original.events.size(), -1);
       std::vector<std::vector<std::int32_t>> changedStreams(std::size_t(part.staves));
@@ -297,6 +312,7 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
         const std::int16_t staff = binding.HostStaff(std::int32_t(p), s);
         changed[std::size_t(s - 1)] = !IsUnchanged(document, binding, staff, number);
         ClaimedNotes claimed;
+        const std::uint16_t key = MxHostStaves::KeyAt(document, staff, number);
         for (std::int16_t layer = 0; layer < binding.layers; ++layer) {
           const simhost::LayerPlace place{staff, number, layer};
           const std::vector<EXENTRY>& entries = document.Entries(place);
@@ -313,12 +329,12 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
             ownLayer = layer == 0;
           }
           std::vector<std::int32_t> added;
-          LayerExport(document, original, s, layer, MxHostStaves::KeyAt(document, staff, number), &claimed, place)
+          LayerExport(document, original, s, layer, key, &claimed, place)
               .Append(entries, origins, ownLayer, &measure, &added);
           for (std::size_t i = 0; i < added.size(); ++i)
             markings.Fill(entries[i], i < origins.size() ? &original.events[std::size_t(origins[i])] : nullptr,
                           ownLayer, &measure.events[std::size_t(added[i])]);
-          MxTremolo::Rewrite(original, origins, added, &measure);
+          MxTremolo::Rewrite(original, tremoloMarks, origins, added, &measure);
           if (changed[std::size_t(s - 1)]) {
             changedStreams[std::size_t(s - 1)].insert(changedStreams[std::size_t(s - 1)].end(), added.begin(),
                                                       added.end());
@@ -366,7 +382,7 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
             added.position = measure.events[std::size_t(index)].position;
             items.push_back(added);
           }
-      measure.items = items;
+      measure.items = std::move(items);
     }
     const std::string crowded = numbers.Check(part);
     if (!crowded.empty()) return MxResult::Fail(MxStatus::kTooManyLayers, crowded, score->fileName);

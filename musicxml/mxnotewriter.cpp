@@ -4,6 +4,7 @@
 #include <string>
 
 #include "musicxml/mxtremolo.h"
+#include "musicxml/mxxmltext.h"
 
 namespace musicxml {
 namespace {
@@ -14,7 +15,7 @@ struct ChildRule {
 };
 
 // Children of <note> that are not the host's, in schema order.
-const ChildRule kNoteChildren[] = {
+constexpr ChildRule kNoteChildren[] = {
     {"instrument", MxNoteChildRole::kPerNote}, {"footnote", MxNoteChildRole::kMarkings},
     {"level", MxNoteChildRole::kMarkings},     {"accidental", MxNoteChildRole::kPerNote},
     {"stem", MxNoteChildRole::kStem},          {"notehead", MxNoteChildRole::kPerNote},
@@ -48,9 +49,101 @@ void CopyAttributes(pugi::xml_node from, pugi::xml_node to) {
   for (pugi::xml_attribute attribute : from.attributes()) to.append_attribute(attribute.name()) = attribute.value();
 }
 
-void AppendText(pugi::xml_node parent, const char* name, const std::string& text) {
-  parent.append_child(name).text().set(text.c_str());
+// Where a note's children go in the output: the index of their rule in
+// kNoteChildren, kHostSlot plus the index of a child the host holds, or kUnknownSlot.
+constexpr std::int32_t kRuleCount = std::int32_t(sizeof(kNoteChildren) / sizeof(kNoteChildren[0]));
+constexpr std::int32_t kHostSlot = 100;
+constexpr std::int32_t kUnknownSlot = -1;  // not named by the schema: written last, with the note
+
+std::int32_t SlotOf(const char* name) {
+  for (std::int32_t i = 0; i < std::int32_t(sizeof(kHostChildren) / sizeof(kHostChildren[0])); ++i)
+    if (kHostChildren[i][0] == name[0] && std::strcmp(kHostChildren[i], name) == 0) return kHostSlot + i;
+  for (std::int32_t i = 0; i < kRuleCount; ++i)
+    if (kNoteChildren[i].name[0] == name[0] && std::strcmp(kNoteChildren[i].name, name) == 0) return i;
+  return kUnknownSlot;
 }
+
+constexpr bool SameName(const char* a, const char* b) {
+  while (*a != 0 && *a == *b) {
+    ++a;
+    ++b;
+  }
+  return *a == *b;
+}
+
+// The slot of a rule, found when compiling.
+constexpr std::int32_t RuleSlot(const char* name) {
+  for (std::int32_t i = 0; i < kRuleCount; ++i)
+    if (SameName(kNoteChildren[i].name, name)) return i;
+  return kUnknownSlot;
+}
+
+constexpr std::int32_t kAccidentalSlot = RuleSlot("accidental");
+constexpr std::int32_t kStemSlot = RuleSlot("stem");
+constexpr std::int32_t kBeamSlot = RuleSlot("beam");
+constexpr std::int32_t kNotationsSlot = RuleSlot("notations");
+constexpr std::int32_t kLyricSlot = RuleSlot("lyric");
+static_assert(kAccidentalSlot >= 0 && kStemSlot >= 0 && kBeamSlot >= 0 && kNotationsSlot >= 0 && kLyricSlot >= 0,
+              "the writer places its own children by these rules");
+
+std::int32_t HostSlot(const char* name) {
+  for (std::int32_t i = 0; i < std::int32_t(sizeof(kHostChildren) / sizeof(kHostChildren[0])); ++i)
+    if (std::strcmp(kHostChildren[i], name) == 0) return kHostSlot + i;
+  return kUnknownSlot;
+}
+
+// The element children of a note's source, each with its slot, read in one pass.
+class SortedChildren {
+ public:
+  explicit SortedChildren(pugi::xml_node source) {
+    for (pugi::xml_node child = source.first_child(); child; child = child.next_sibling())
+      if (child.type() == pugi::node_element) Add(Child{child, SlotOf(child.name())});
+  }
+  template <typename Visit>
+  void ForEachIn(std::int32_t slot, Visit visit) const {
+    for (std::size_t i = 0; i < _count; ++i)
+      if (At(i).slot == slot) visit(At(i).node);
+  }
+  // The first child of that name the host holds ("type", "rest"...), or none.
+  pugi::xml_node FirstHeld(const char* name) const {
+    static_assert(sizeof(kHostChildren) / sizeof(kHostChildren[0]) < std::size_t(kHostSlot), "slots overlap");
+    const std::int32_t slot = HostSlot(name);
+    for (std::size_t i = 0; i < _count; ++i)
+      if (At(i).slot == slot) return At(i).node;
+    return pugi::xml_node();
+  }
+  bool Has(std::int32_t slot) const {
+    for (std::size_t i = 0; i < _count; ++i)
+      if (At(i).slot == slot) return true;
+    return false;
+  }
+
+ private:
+  struct Child {
+    pugi::xml_node node;
+    std::int32_t slot;
+  };
+  // Notes have a handful of children: those fit in place, more go to the heap.
+  static constexpr std::size_t kInPlace = 16;
+
+  void Add(const Child& child) {
+    if (_count < kInPlace)
+      _inPlace[_count] = child;
+    else
+      _more.push_back(child);
+    ++_count;
+  }
+  const Child& At(std::size_t i) const { return i < kInPlace ? _inPlace[i] : _more[i - kInPlace]; }
+
+  Child _inPlace[kInPlace];
+  std::vector<Child> _more;
+  std::size_t _count = 0;
+};
+
+// Depths of what a note writes: score-partwise, part and measure hold it.
+constexpr std::int32_t kNoteDepth = 3;
+constexpr std::int32_t kChildDepth = kNoteDepth + 1;
+constexpr std::int32_t kGrandchildDepth = kNoteDepth + 2;
 
 // Copies the children of one <notations> whose groups are wanted, without those
 // the host holds; answers whether any was copied.
@@ -75,10 +168,17 @@ bool CopyNotations(pugi::xml_node notations, std::uint32_t groups, const std::ve
   return bool(copy);
 }
 
-void WritePlaced(pugi::xml_node placed, const MxNote& note) {
-  if (!note.hasPitch) return;
-  placed.append_child("display-step").text().set(std::string(1, note.pitch.step).c_str());
-  placed.append_child("display-octave").text().set(note.pitch.octave);
+// Writes a rest or an unpitched note, with its display position when it has one.
+void WritePlaced(const char* name, pugi::xml_node attributesOf, const MxNote& note, MxXmlText* out) {
+  if (!note.hasPitch) {
+    out->Empty(name, kChildDepth, attributesOf);
+    return;
+  }
+  const char step[2] = {note.pitch.step, 0};
+  out->Open(name, kChildDepth, attributesOf);
+  out->Text("display-step", kGrandchildDepth, step);
+  out->Number("display-octave", kGrandchildDepth, note.pitch.octave);
+  out->Close(name, kChildDepth);
 }
 
 }  // namespace
@@ -116,110 +216,137 @@ bool IsKnownNoteChild(const char* name) {
   return false;
 }
 
-bool MxNoteWriter::WriteEvent(const MxEvent& event, const Context& context, pugi::xml_node measure) {
+bool MxNoteWriter::WriteEvent(const MxEvent& event, const Context& context, MxXmlText* measure) {
   std::int64_t duration = 0;
   if (!event.grace && (!event.duration.ToUnits(context.divisions, &duration) || duration > 0x7FFFFFFF)) return false;
-  for (std::size_t i = 0; i < event.notes.size(); ++i)
-    WriteNote(event, event.notes[i], i > 0, context, duration, measure.append_child("note"));
+  for (std::size_t i = 0; i < event.notes.size(); ++i) {
+    const MxNote& note = event.notes[i];
+    if (note.withoutTremolo || note.tremolo)
+      WriteRetremoloedNote(event, note, i > 0, context, duration, measure);
+    else
+      WriteNote(event, note, i > 0, context, duration, measure);
+  }
   return true;
 }
 
-void MxNoteWriter::WriteNote(const MxEvent& event, const MxNote& note, bool chord, const Context& context,
-                             std::int64_t duration, pugi::xml_node out) {
+void MxNoteWriter::WriteRetremoloedNote(const MxEvent& event, const MxNote& note, bool chord, const Context& context,
+                                        std::int64_t duration, MxXmlText* measure) {
+  // The tremolo marks are changed on the note as a document: written, read back, mended, printed.
+  MxXmlText text;
+  WriteNote(event, note, chord, context, duration, &text);
+  pugi::xml_document document;
+  document.load_buffer(text.Data(), text.Size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
+  const pugi::xml_node written = document.first_child();
+  MxTremolo::RemoveMarks(written);
+  if (note.tremolo) MxTremolo::AddMark(written, note.tremolo);
+  measure->Copy(written, kNoteDepth);
+}
+
+void MxNoteWriter::WriteNotations(const MxEvent& event, const MxNote& note, bool chord, MxXmlText* out) {
+  // The notations are put together as elements first: parts of them are left out, and the
+  // host's markings join the last one.
+  pugi::xml_document scratch;
+  pugi::xml_node holder = scratch.append_child("note");
   const pugi::xml_node source = note.source;
   const std::uint32_t groups = note.copyGroups;
-  // Copies the children of that name from the element, when their group is wanted.
-  auto copyNamed = [&out](pugi::xml_node from, const char* name) {
-    for (pugi::xml_node child : from.children(name)) out.append_copy(child);
-  };
-  auto copyRule = [&](const ChildRule& rule) {
-    if (std::strcmp(rule.name, "notations") == 0) return;
-    const std::uint32_t group = GroupOf(rule.role);
-    if ((groups & group) == 0) return;
-    copyNamed(group == kCopyRhythm && note.rhythmSource ? note.rhythmSource : source, rule.name);
-  };
-  CopyAttributes(source, out);
-  if (event.grace) CopyAttributes(source.child("grace"), out.append_child("grace"));
-  if (event.cue) out.append_child("cue");
-  if (chord) out.append_child("chord");
+  const std::uint32_t ownGroups = note.rhythmSource ? groups & ~kCopyRhythm : groups;
+  for (pugi::xml_node notations : source.children("notations"))
+    CopyNotations(notations, ownGroups, event.hostHeld, holder);
+  if (note.rhythmSource && (groups & kCopyRhythm) != 0)
+    for (pugi::xml_node notations : note.rhythmSource.children("notations"))
+      CopyNotations(notations, kCopyRhythm, event.hostHeld, holder);
+  pugi::xml_node borrowed;
+  for (pugi::xml_node marking : note.borrowedMarkings) {
+    if (std::strcmp(marking.name(), "lyric") == 0) continue;
+    const bool fresh = !borrowed;
+    if (fresh) borrowed = holder.append_child("notations");
+    if (!CopyUnlessHeld(marking, event.hostHeld, borrowed) && fresh) {
+      holder.remove_child(borrowed);
+      borrowed = pugi::xml_node();
+    }
+  }
+  if (!chord && !event.hostMarkings.empty()) {
+    pugi::xml_node last = holder.last_child();
+    WriteMarkings(event.hostMarkings, last ? last : holder.append_child("notations"));
+  }
+  for (pugi::xml_node notations : holder.children()) out->Copy(notations, kChildDepth);
+}
+
+void MxNoteWriter::WriteNote(const MxEvent& event, const MxNote& note, bool chord, const Context& context,
+                             std::int64_t duration, MxXmlText* text) {
+  MxXmlText& out = *text;
+  const pugi::xml_node source = note.source;
+  const std::uint32_t groups = note.copyGroups;
+  const SortedChildren children(source);
+  auto copy = [&out](pugi::xml_node child) { out.Copy(child, kChildDepth); };
+  out.Open("note", kNoteDepth, source);
+  if (event.grace) out.Empty("grace", kChildDepth, children.FirstHeld("grace"));
+  if (event.cue) out.Empty("cue", kChildDepth);
+  if (chord) out.Empty("chord", kChildDepth);
   if (event.rest) {
-    pugi::xml_node rest = out.append_child("rest");
-    CopyAttributes(source.child("rest"), rest);
-    WritePlaced(rest, note);
+    WritePlaced("rest", children.FirstHeld("rest"), note, &out);
   } else if (note.unpitched) {
-    WritePlaced(out.append_child("unpitched"), note);
+    WritePlaced("unpitched", pugi::xml_node(), note, &out);
   } else {
-    pugi::xml_node pitch = out.append_child("pitch");
-    AppendText(pitch, "step", std::string(1, note.pitch.step));
-    if (note.pitch.alter != 0) pitch.append_child("alter").text().set(note.pitch.alter);
-    pitch.append_child("octave").text().set(note.pitch.octave);
+    const char step[2] = {note.pitch.step, 0};
+    out.Open("pitch", kChildDepth);
+    out.Text("step", kGrandchildDepth, step);
+    if (note.pitch.alter != 0) out.Number("alter", kGrandchildDepth, note.pitch.alter);
+    out.Number("octave", kGrandchildDepth, note.pitch.octave);
+    out.Close("pitch", kChildDepth);
   }
-  if (!event.grace) AppendText(out, "duration", std::to_string(duration));
+  if (!event.grace) out.Number("duration", kChildDepth, duration);
   if (!event.cue) {
-    if (note.tieStop) out.append_child("tie").append_attribute("type") = "stop";
-    if (note.tieStart) out.append_child("tie").append_attribute("type") = "start";
+    if (note.tieStop) out.Empty("tie", kChildDepth, pugi::xml_node(), MxXmlText::Extra{"type", "stop"});
+    if (note.tieStart) out.Empty("tie", kChildDepth, pugi::xml_node(), MxXmlText::Extra{"type", "start"});
   }
-  for (const ChildRule& rule : kNoteChildren) {
-    if (std::strcmp(rule.name, "accidental") == 0) {
+  for (std::int32_t slot = 0; slot < kRuleCount; ++slot) {
+    const ChildRule& rule = kNoteChildren[slot];
+    if (slot == kAccidentalSlot) {
       // voice, type and dots come before the accidental
-      out.append_child("voice").text().set(context.voice);
+      out.Number("voice", kChildDepth, context.voice);
       if (event.value.HasType()) {
-        pugi::xml_node type = out.append_child("type");
-        CopyAttributes(source.child("type"), type);
-        type.text().set(NoteTypeName(event.value.type));
-        pugi::xml_node sourceDot = source.child("dot");
+        out.Text("type", kChildDepth, NoteTypeName(event.value.type), children.FirstHeld("type"));
+        pugi::xml_node sourceDot = children.FirstHeld("dot");
         for (std::int32_t d = 0; d < event.value.dots; ++d) {
-          CopyAttributes(sourceDot, out.append_child("dot"));
+          out.Empty("dot", kChildDepth, sourceDot);
           sourceDot = sourceDot.next_sibling("dot");
         }
       }
     }
-    if (std::strcmp(rule.name, "stem") == 0 && event.timeModification.present) {
+    if (slot == kStemSlot && event.timeModification.present) {
       const MxTimeModification& tm = event.timeModification;
-      pugi::xml_node modification = out.append_child("time-modification");
-      modification.append_child("actual-notes").text().set(tm.actual);
-      modification.append_child("normal-notes").text().set(tm.normal);
+      out.Open("time-modification", kChildDepth);
+      out.Number("actual-notes", kGrandchildDepth, tm.actual);
+      out.Number("normal-notes", kGrandchildDepth, tm.normal);
       if (tm.normalValue.HasType()) {
-        AppendText(modification, "normal-type", NoteTypeName(tm.normalValue.type));
-        for (std::int32_t d = 0; d < tm.normalValue.dots; ++d) modification.append_child("normal-dot");
+        out.Text("normal-type", kGrandchildDepth, NoteTypeName(tm.normalValue.type));
+        for (std::int32_t d = 0; d < tm.normalValue.dots; ++d) out.Empty("normal-dot", kGrandchildDepth);
+      }
+      out.Close("time-modification", kChildDepth);
+    }
+    if (slot == kBeamSlot && context.writeStaff) out.Number("staff", kChildDepth, note.displayStaff);
+    if (slot == kNotationsSlot) {
+      const bool anyNotations = children.Has(slot) || note.rhythmSource.child("notations") ||
+                                !note.borrowedMarkings.empty() || (!chord && !event.hostMarkings.empty());
+      if (anyNotations) WriteNotations(event, note, chord, &out);
+      continue;
+    }
+    const std::uint32_t group = GroupOf(rule.role);
+    if ((groups & group) != 0) {
+      if (group == kCopyRhythm && note.rhythmSource) {
+        for (pugi::xml_node child : note.rhythmSource.children(rule.name)) copy(child);
+      } else {
+        children.ForEachIn(slot, copy);
       }
     }
-    if (std::strcmp(rule.name, "beam") == 0 && context.writeStaff)
-      out.append_child("staff").text().set(note.displayStaff);
-    if (std::strcmp(rule.name, "notations") == 0) {
-      const std::uint32_t ownGroups = note.rhythmSource ? groups & ~kCopyRhythm : groups;
-      for (pugi::xml_node notations : source.children("notations"))
-        CopyNotations(notations, ownGroups, event.hostHeld, out);
-      if (note.rhythmSource && (groups & kCopyRhythm) != 0)
-        for (pugi::xml_node notations : note.rhythmSource.children("notations"))
-          CopyNotations(notations, kCopyRhythm, event.hostHeld, out);
-      pugi::xml_node borrowed;
-      for (pugi::xml_node marking : note.borrowedMarkings) {
-        if (std::strcmp(marking.name(), "lyric") == 0) continue;
-        const bool fresh = !borrowed;
-        if (fresh) borrowed = out.append_child("notations");
-        if (!CopyUnlessHeld(marking, event.hostHeld, borrowed) && fresh) {
-          out.remove_child(borrowed);
-          borrowed = pugi::xml_node();
-        }
-      }
-      if (!chord && !event.hostMarkings.empty()) {
-        pugi::xml_node last = out.last_child();
-        WriteMarkings(event.hostMarkings,
-                      std::strcmp(last.name(), "notations") == 0 ? last : out.append_child("notations"));
-      }
-    }
-    copyRule(rule);
-    if (std::strcmp(rule.name, "lyric") == 0)
+    if (slot == kLyricSlot)
       for (pugi::xml_node marking : note.borrowedMarkings)
-        if (std::strcmp(marking.name(), "lyric") == 0) out.append_copy(marking);
+        if (std::strcmp(marking.name(), "lyric") == 0) copy(marking);
   }
   // Children no rule names (from later versions of the format) stay with their note.
-  if ((groups & kCopyPerNote) != 0)
-    for (pugi::xml_node child : source.children())
-      if (child.type() == pugi::node_element && !IsKnownNoteChild(child.name())) out.append_copy(child);
-  if (note.withoutTremolo || note.tremolo) MxTremolo::RemoveMarks(out);
-  if (note.tremolo) MxTremolo::AddMark(out, note.tremolo);
+  if ((groups & kCopyPerNote) != 0) children.ForEachIn(kUnknownSlot, copy);
+  out.Close("note", kNoteDepth);
 }
 
 }  // namespace musicxml

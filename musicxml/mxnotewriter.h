@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <pugixml.hpp>
 
 #include "musicxml/mxevent.h"
+#include "musicxml/mxxmltext.h"
 
 namespace musicxml {
 
@@ -40,13 +42,17 @@ class MxNoteWriter {
     bool writeStaff = false;      // whether <staff> is written (parts of several staves)
   };
 
-  // Appends the event's notes (the chord in order) to `measure`; false when a
-  // duration is not a whole number of the output's divisions.
-  static bool WriteEvent(const MxEvent& event, const Context& context, pugi::xml_node measure);
+  // Appends the event's notes (the chord in order) to the text of `measure`;
+  // false when a duration is not a whole number of the output's divisions.
+  static bool WriteEvent(const MxEvent& event, const Context& context, MxXmlText* measure);
 
  private:
   static void WriteNote(const MxEvent& event, const MxNote& note, bool chord, const Context& context,
-                        std::int64_t duration, pugi::xml_node out);
+                        std::int64_t duration, MxXmlText* text);
+  // Writes a note whose fingered tremolo mark is taken away or replaced.
+  static void WriteRetremoloedNote(const MxEvent& event, const MxNote& note, bool chord, const Context& context,
+                                   std::int64_t duration, MxXmlText* measure);
+  static void WriteNotations(const MxEvent& event, const MxNote& note, bool chord, MxXmlText* out);
 };
 
 }  // namespace musicxml

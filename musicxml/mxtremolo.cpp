@@ -71,28 +71,36 @@ MxTremolo::Mark MxTremolo::MarkOf(const MxEvent& event) {
   return Mark::kNone;
 }
 
-std::int32_t MxTremolo::PartnerOf(const MxMeasure& measure, std::int32_t index) {
+std::vector<MxTremolo::Mark> MxTremolo::MarksOf(const MxMeasure& measure) {
+  std::vector<Mark> marks;
+  marks.reserve(measure.events.size());
+  for (const MxEvent& event : measure.events) marks.push_back(MarkOf(event));
+  return marks;
+}
+
+std::int32_t MxTremolo::PartnerOf(const MxMeasure& measure, const std::vector<Mark>& marks, std::int32_t index) {
   const MxEvent& event = measure.events[std::size_t(index)];
-  const Mark mark = MarkOf(event);
+  const Mark mark = marks[std::size_t(index)];
   if (mark == Mark::kNone || event.grace) return -1;
   for (std::size_t i = 0; i < measure.events.size(); ++i) {
     const MxEvent& other = measure.events[i];
     if (other.voice != event.voice || other.grace || std::int32_t(i) == index) continue;
-    if (mark == Mark::kStart && other.position == event.End() && MarkOf(other) == Mark::kStop) return std::int32_t(i);
-    if (mark == Mark::kStop && other.End() == event.position && MarkOf(other) == Mark::kStart) return std::int32_t(i);
+    if (mark == Mark::kStart && other.position == event.End() && marks[i] == Mark::kStop) return std::int32_t(i);
+    if (mark == Mark::kStop && other.End() == event.position && marks[i] == Mark::kStart) return std::int32_t(i);
   }
   return -1;
 }
 
-void MxTremolo::Rewrite(const MxMeasure& original, const std::vector<std::int32_t>& origins,
-                        const std::vector<std::int32_t>& written, MxMeasure* measure) {
+void MxTremolo::Rewrite(const MxMeasure& original, const std::vector<Mark>& marks,
+                        const std::vector<std::int32_t>& origins, const std::vector<std::int32_t>& written,
+                        MxMeasure* measure) {
   const std::size_t count = std::min(origins.size(), written.size());
   auto isNote = [&](std::size_t i) { return !measure->events[std::size_t(written[i])].rest; };
   for (std::size_t i = 0; i < count; ++i) {
-    const std::int32_t partner = PartnerOf(original, origins[i]);
+    const std::int32_t partner = PartnerOf(original, marks, origins[i]);
     if (partner < 0) continue;
     const MxEvent& origin = original.events[std::size_t(origins[i])];
-    const bool start = MarkOf(origin) == Mark::kStart;
+    const bool start = marks[std::size_t(origins[i])] == Mark::kStart;
     const std::size_t beside = start ? i + 1 : i - 1;
     const bool paired = (start ? i + 1 < count : i > 0) && origins[beside] == partner && isNote(i) && isNote(beside);
     MxEvent* event = &measure->events[std::size_t(written[i])];

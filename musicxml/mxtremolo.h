@@ -21,9 +21,13 @@ class MxTremolo {
   // Answers the fingered tremolo mark of an event: that of any of its notes' elements.
   static Mark MarkOf(const MxEvent& event);
 
+  // Answers the mark of each event of `measure`, in order.
+  static std::vector<Mark> MarksOf(const MxMeasure& measure);
+
   // Answers the index of the event a marked event of `measure` alternates
-  // with (same voice, right after or right before it), or -1 when there is none.
-  static std::int32_t PartnerOf(const MxMeasure& measure, std::int32_t event);
+  // with (same voice, right after or right before it), or -1 when there is
+  // none; `marks` are the measure's, from MarksOf.
+  static std::int32_t PartnerOf(const MxMeasure& measure, const std::vector<Mark>& marks, std::int32_t event);
 
   // Looks at one written layer: `written` are its events in `measure` in time
   // order, `origins` the events of `original` they came from (shorter when
@@ -31,8 +35,10 @@ class MxTremolo {
   // layer as notes keeps its mark (given to the first note of an event that
   // would be written without it); an event whose partner went elsewhere, or
   // became a rest, gets the value of its own duration and loses the mark.
-  static void Rewrite(const MxMeasure& original, const std::vector<std::int32_t>& origins,
-                      const std::vector<std::int32_t>& written, MxMeasure* measure);
+  // `marks` are those of the original's events, from MarksOf.
+  static void Rewrite(const MxMeasure& original, const std::vector<Mark>& marks,
+                      const std::vector<std::int32_t>& origins, const std::vector<std::int32_t>& written,
+                      MxMeasure* measure);
 
   // Removes the fingered tremolo marks from a written <note>, and the
   // <ornaments> and <notations> that hold nothing else.

@@ -12,11 +12,13 @@
 #include "musicxml/mxarchive.h"
 #include "musicxml/mxnotewriter.h"
 #include "musicxml/mxtext.h"
+#include "musicxml/mxxmltext.h"
 
 namespace musicxml {
 namespace {
 
 constexpr std::int64_t kMaxDivisions = 0x7FFFFFFF;
+constexpr std::int32_t kMeasureDepth = 2;  // score-partwise, part, measure
 
 const char kDoctype[] =
     "score-partwise PUBLIC \"-//Recordare//DTD MusicXML 4.0 Partwise//EN\" "
@@ -55,31 +57,49 @@ void Rescale(pugi::xml_node value, std::int64_t from, std::int64_t to) {
     value.text().set(std::strtod(value.text().get(), nullptr) * double(factor));
 }
 
-pugi::xml_node CopyElement(const MxItem& item, std::int64_t divisions, bool firstAttributes, pugi::xml_node out) {
-  pugi::xml_node copy = out.append_copy(item.element);
+// Answers whether the copy of an element must be changed: the divisions
+// of an <attributes>, or offsets and durations counted in other divisions.
+bool NeedsChange(const MxItem& item, std::int64_t divisions, bool firstAttributes) {
+  if (std::strcmp(item.element.name(), "attributes") == 0)
+    return item.element.child("divisions") || (firstAttributes && divisions != 1);
+  if (item.divisions == divisions) return false;
+  for (pugi::xml_node child : item.element.children())
+    if (std::strcmp(child.name(), "offset") == 0 || std::strcmp(child.name(), "duration") == 0) return true;
+  return false;
+}
+
+// Writes an element of the measure as it was read, in the output's divisions.
+void CopyElement(const MxItem& item, std::int64_t divisions, bool firstAttributes, MxXmlText* out) {
+  if (!NeedsChange(item, divisions, firstAttributes)) {
+    out->Copy(item.element, kMeasureDepth + 1);
+    return;
+  }
+  pugi::xml_document scratch;
+  pugi::xml_node copy = scratch.append_copy(item.element);
   if (std::strcmp(copy.name(), "attributes") == 0) {
     pugi::xml_node given = copy.child("divisions");
     if (given) {
       given.text().set((long long)divisions);
-    } else if (firstAttributes && divisions != 1) {
+    } else {
       pugi::xml_node after = copy.child("level") ? copy.child("level") : copy.child("footnote");
       pugi::xml_node added = after ? copy.insert_child_after("divisions", after) : copy.prepend_child("divisions");
       added.text().set((long long)divisions);
     }
-    return copy;
-  }
-  if (item.divisions != divisions)
+  } else {
     for (pugi::xml_node child : copy.children())
       if (std::strcmp(child.name(), "offset") == 0 || std::strcmp(child.name(), "duration") == 0)
         Rescale(child, item.divisions, divisions);
-  return copy;
+  }
+  out->Copy(copy, kMeasureDepth + 1);
 }
 
-void AppendMove(pugi::xml_node measure, const char* name, std::int64_t amount, std::int32_t voice, std::int32_t staff) {
-  pugi::xml_node move = measure.append_child(name);
-  move.append_child("duration").text().set((long long)amount);
-  if (voice > 0) move.append_child("voice").text().set(voice);
-  if (staff > 0) move.append_child("staff").text().set(staff);
+void AppendMove(MxXmlText* out, const char* name, std::int64_t amount, std::int32_t voice, std::int32_t staff) {
+  const std::int32_t depth = kMeasureDepth + 1;
+  out->Open(name, depth);
+  out->Number("duration", depth + 1, amount);
+  if (voice > 0) out->Number("voice", depth + 1, voice);
+  if (staff > 0) out->Number("staff", depth + 1, staff);
+  out->Close(name, depth);
 }
 
 // Answers whether the part gives its divisions before its first note.
@@ -102,9 +122,137 @@ class TextAppender : public pugi::xml_writer {
   std::string* _text;
 };
 
+// Counts what it is given and keeps none of it: writing a score only to learn whether it can be written.
+class DiscardingWriter : public pugi::xml_writer {
+ public:
+  void write(const void*, std::size_t) override {}
+};
+
+// Writes the document a piece at a time: what the writer makes itself (a
+// measure) is built in a small document of its own and printed at its depth,
+// and everything else is printed from the source, so the text is what saving
+// one whole output document would give, without holding that document.
+class DocumentStream {
+ public:
+  explicit DocumentStream(pugi::xml_writer* out) : _out(out) {}
+
+  void Prolog() {
+    pugi::xml_document prolog;
+    pugi::xml_node declaration = prolog.append_child(pugi::node_declaration);
+    declaration.append_attribute("version") = "1.0";
+    declaration.append_attribute("encoding") = "UTF-8";
+    prolog.append_child(pugi::node_doctype).set_value(kDoctype);
+    prolog.save(*_out, kIndent, pugi::format_default, pugi::encoding_utf8);
+  }
+
+  // Prints `element`, which has no children yet, as a start tag at `depth`.
+  void Open(pugi::xml_node element, std::int32_t depth) {
+    std::string text;
+    TextAppender appender(&text);
+    element.print(appender, kIndent, pugi::format_default, pugi::encoding_utf8, unsigned(depth));
+    // An element without children prints as "<name ... />\n".
+    static const char kEmpty[] = " />\n";
+    text.replace(text.size() - (sizeof(kEmpty) - 1), sizeof(kEmpty) - 1, ">\n");
+    _out->write(text.data(), text.size());
+  }
+
+  void Close(const char* name, std::int32_t depth) {
+    std::string text;
+    for (std::int32_t d = 0; d < depth; ++d) text += kIndent;
+    text += "</";
+    text += name;
+    text += ">\n";
+    _out->write(text.data(), text.size());
+  }
+
+  // Prints a whole element at `depth`.
+  void Print(pugi::xml_node element, std::int32_t depth) {
+    element.print(*_out, kIndent, pugi::format_default, pugi::encoding_utf8, unsigned(depth));
+  }
+
+ private:
+  static constexpr const char* kIndent = "  ";
+  pugi::xml_writer* _out;
+};
+
+// The output file, written beside its final place and renamed into it only when complete.
+class AtomicFile : public pugi::xml_writer {
+ public:
+  explicit AtomicFile(const std::string& path) : _path(path), _temporary(path + ".tmp-XXXXXX") {}
+  ~AtomicFile() override {
+    if (_descriptor >= 0) close(_descriptor);
+    if (!_committed && _descriptor != kUnopened) unlink(_temporary.c_str());
+  }
+
+  MxResult Open() {
+    _descriptor = mkstemp(&_temporary[0]);
+    if (_descriptor < 0) {
+      _descriptor = kUnopened;
+      return MxResult::Fail(MxStatus::kWriteError,
+                            std::string("cannot create the output file (") + std::strerror(errno) + ")", _path);
+    }
+    _buffer.reserve(kBufferSize);
+    return MxResult();
+  }
+
+  void write(const void* data, std::size_t size) override {
+    if (_buffer.size() + size > kBufferSize) Flush();
+    if (size >= kBufferSize)
+      WriteOut(static_cast<const char*>(data), size);
+    else
+      _buffer.append(static_cast<const char*>(data), size);
+  }
+
+  MxResult Commit() {
+    Flush();
+    // mkstemp makes the file private; give it the mode a new file would get.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(_descriptor, 0666 & ~mask);
+    const bool closed = close(_descriptor) == 0;
+    const int closeError = errno;
+    _descriptor = kClosed;
+    if (_error != 0 || !closed)
+      return MxResult::Fail(MxStatus::kWriteError, std::string("cannot write the output file (") +
+                                                       std::strerror(_error != 0 ? _error : closeError) + ")", _path);
+    if (std::rename(_temporary.c_str(), _path.c_str()) != 0)
+      return MxResult::Fail(MxStatus::kWriteError, std::string("cannot put the output file in place (") +
+                                                       std::strerror(errno) + ")", _path);
+    _committed = true;
+    return MxResult();
+  }
+
+ private:
+  static constexpr int kUnopened = -1;
+  static constexpr int kClosed = -2;
+  static constexpr std::size_t kBufferSize = std::size_t(1) << 20;
+
+  void Flush() {
+    WriteOut(_buffer.data(), _buffer.size());
+    _buffer.clear();
+  }
+
+  void WriteOut(const char* data, std::size_t size) {
+    std::size_t written = 0;
+    while (_error == 0 && written < size) {
+      const ssize_t count = ::write(_descriptor, data + written, size - written);
+      if (count < 0 && errno == EINTR) continue;
+      if (count <= 0) _error = count < 0 ? errno : ENOSPC;
+      if (count > 0) written += std::size_t(count);
+    }
+  }
+
+  std::string _path;
+  std::string _temporary;
+  std::string _buffer;
+  int _descriptor = kUnopened;
+  int _error = 0;
+  bool _committed = false;
+};
+
 }  // namespace
 
-MxResult MxWriter::WritePart(const MxScore& score, const MxPart& part, pugi::xml_node out) {
+MxResult MxWriter::WritePart(const MxScore& score, const MxPart& part, pugi::xml_writer* out) {
   const std::int64_t divisions = PartDivisions(part);
   if (divisions == 0)
     return MxResult::Fail(MxStatus::kWriteError,
@@ -113,17 +261,22 @@ MxResult MxWriter::WritePart(const MxScore& score, const MxPart& part, pugi::xml
   // when they come first, else by attributes of their own at the start.
   const bool givenBeforeNotes = DivisionsComeBeforeNotes(part);
   bool divisionsWritten = givenBeforeNotes;
+  MxXmlText xml;  // one measure at a time
   for (std::size_t m = 0; m < part.measures.size(); ++m) {
     const MxMeasure& measure = part.measures[m];
-    pugi::xml_node element = out.append_child("measure");
-    for (pugi::xml_attribute attribute : measure.source.attributes())
-      element.append_attribute(attribute.name()) = attribute.value();
-    if (!element.attribute("number")) element.append_attribute("number") = std::to_string(m + 1).c_str();
+    xml.Clear();
+    const std::string number = std::to_string(m + 1);
+    MxXmlText::Extra numbered;
+    if (!measure.source.attribute("number")) numbered = MxXmlText::Extra{"number", number.c_str()};
+    xml.Open("measure", kMeasureDepth, measure.source, numbered);
+    const std::size_t afterStartTag = xml.Size();
     if (m == 0 && !givenBeforeNotes && divisions != 1) {
       const bool startsWithAttributes = !measure.items.empty() && measure.items.front().kind == MxItem::Kind::kElement &&
                                         std::strcmp(measure.items.front().element.name(), "attributes") == 0;
       if (!startsWithAttributes) {
-        element.append_child("attributes").append_child("divisions").text().set((long long)divisions);
+        xml.Open("attributes", kMeasureDepth + 1);
+        xml.Number("divisions", kMeasureDepth + 2, divisions);
+        xml.Close("attributes", kMeasureDepth + 1);
         divisionsWritten = true;
       }
     }
@@ -139,17 +292,17 @@ MxResult MxWriter::WritePart(const MxScore& score, const MxPart& part, pugi::xml
       context.writeStaff = part.staves > 1;
       if (event != nullptr) context.voice = event->voice;
       if (position > cursor)
-        AppendMove(element, "forward", position - cursor, event ? context.voice : 0,
+        AppendMove(&xml, "forward", position - cursor, event ? context.voice : 0,
                    event && context.writeStaff ? event->staff : 0);
-      if (position < cursor) AppendMove(element, "backup", cursor - position, 0, 0);
+      if (position < cursor) AppendMove(&xml, "backup", cursor - position, 0, 0);
       cursor = position;
       if (event == nullptr) {
         const bool first = !divisionsWritten && divisions != 1 && std::strcmp(item.element.name(), "attributes") == 0;
-        CopyElement(item, divisions, first, element);
+        CopyElement(item, divisions, first, &xml);
         divisionsWritten = divisionsWritten || first;
         continue;
       }
-      if (!MxNoteWriter::WriteEvent(*event, context, element))
+      if (!MxNoteWriter::WriteEvent(*event, context, &xml))
         return MxResult::Fail(MxStatus::kWriteError, "a duration cannot be written in whole divisions", score.fileName);
       std::int64_t duration = 0;
       if (!event->grace) event->duration.ToUnits(divisions, &duration);
@@ -159,35 +312,58 @@ MxResult MxWriter::WritePart(const MxScore& score, const MxPart& part, pugi::xml
     std::int64_t length = 0;
     if (!measure.duration.ToUnits(divisions, &length) || length > kMaxDivisions)
       return MxResult::Fail(MxStatus::kWriteError, "a measure is too long to write in whole divisions", score.fileName);
-    if (reached < length && cursor < length) AppendMove(element, "forward", length - cursor, 0, 0);
+    if (reached < length && cursor < length) AppendMove(&xml, "forward", length - cursor, 0, 0);
+    if (xml.Size() == afterStartTag) {
+      xml.Clear();
+      xml.Empty("measure", kMeasureDepth, measure.source, numbered);
+    } else {
+      xml.Close("measure", kMeasureDepth);
+    }
+    out->write(xml.Data(), xml.Size());
   }
   return MxResult();
 }
 
-MxResult MxWriter::WriteText(const MxScore& score, std::string* text) {
-  pugi::xml_document document;
-  pugi::xml_node declaration = document.append_child(pugi::node_declaration);
-  declaration.append_attribute("version") = "1.0";
-  declaration.append_attribute("encoding") = "UTF-8";
-  document.append_child(pugi::node_doctype).set_value(kDoctype);
-  pugi::xml_node root = document.append_child("score-partwise");
+MxResult MxWriter::Write(const MxScore& score, pugi::xml_writer* out) {
+  DocumentStream stream(out);
+  stream.Prolog();
+  pugi::xml_document tags;  // the start tags of the root and the parts, without their children
+  pugi::xml_node root = tags.append_child("score-partwise");
   const pugi::xml_node source = score.Root();
   for (pugi::xml_attribute attribute : source.attributes())
     if (std::strcmp(attribute.name(), "version") != 0) root.append_attribute(attribute.name()) = attribute.value();
   root.append_attribute("version") = "4.0";
+  stream.Open(root, 0);
   for (pugi::xml_node child : source.children())
-    if (child.type() == pugi::node_element && std::strcmp(child.name(), "part") != 0) root.append_copy(child);
+    if (child.type() == pugi::node_element && std::strcmp(child.name(), "part") != 0) stream.Print(child, 1);
   for (const MxPart& part : score.parts) {
     pugi::xml_node element = root.append_child("part");
     for (pugi::xml_attribute attribute : part.source.attributes())
       element.append_attribute(attribute.name()) = attribute.value();
-    MxResult result = WritePart(score, part, element);
+    if (part.measures.empty()) {
+      stream.Print(element, 1);
+      continue;
+    }
+    stream.Open(element, 1);
+    MxResult result = WritePart(score, part, out);
     if (!result) return result;
+    stream.Close("part", 1);
   }
-  text->clear();
-  TextAppender appender(text);
-  document.save(appender, "  ", pugi::format_default, pugi::encoding_utf8);
+  stream.Close("score-partwise", 0);
   return MxResult();
+}
+
+MxResult MxWriter::WriteText(const MxScore& score, std::string* text) {
+  std::string written;
+  TextAppender appender(&written);
+  MxResult result = Write(score, &appender);
+  if (result) *text = std::move(written);
+  return result;
+}
+
+MxResult MxWriter::Check(const MxScore& score) {
+  DiscardingWriter nowhere;
+  return Write(score, &nowhere);
 }
 
 MxResult MxWriter::Serialise(const MxScore& score, const std::string& path, std::string* bytes) {
@@ -206,43 +382,26 @@ MxResult MxWriter::Serialise(const MxScore& score, const std::string& path, std:
 }
 
 MxResult MxWriter::WriteFile(const MxScore& score, const std::string& path) {
-  std::string bytes;
-  MxResult result = Serialise(score, path, &bytes);
+  if (EndsWithMxl(path)) {
+    std::string bytes;
+    MxResult result = Serialise(score, path, &bytes);
+    if (!result) return result;
+    return WriteBytes(bytes, path);
+  }
+  AtomicFile file(path);
+  MxResult result = file.Open();
   if (!result) return result;
-  return WriteBytes(bytes, path);
+  result = Write(score, &file);
+  if (!result) return result;
+  return file.Commit();
 }
 
 MxResult MxWriter::WriteBytes(const std::string& bytes, const std::string& path) {
-  std::string temporary = path + ".tmp-XXXXXX";
-  const int descriptor = mkstemp(&temporary[0]);
-  if (descriptor < 0)
-    return MxResult::Fail(MxStatus::kWriteError,
-                          std::string("cannot create the output file (") + std::strerror(errno) + ")", path);
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t count = write(descriptor, bytes.data() + written, bytes.size() - written);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) break;
-    written += std::size_t(count);
-  }
-  const int savedError = errno;
-  const bool complete = written == bytes.size();
-  // mkstemp makes the file private; give it the mode a new file would get.
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(descriptor, 0666 & ~mask);
-  const bool closed = close(descriptor) == 0;
-  if (!complete || !closed) {
-    unlink(temporary.c_str());
-    return MxResult::Fail(MxStatus::kWriteError, std::string("cannot write the output file (") +
-                                                     std::strerror(complete ? errno : savedError) + ")", path);
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    const std::string reason = std::strerror(errno);
-    unlink(temporary.c_str());
-    return MxResult::Fail(MxStatus::kWriteError, "cannot put the output file in place (" + reason + ")", path);
-  }
-  return MxResult();
+  AtomicFile file(path);
+  MxResult result = file.Open();
+  if (!result) return result;
+  file.write(bytes.data(), bytes.size());
+  return file.Commit();
 }
 
 }  // namespace musicxml

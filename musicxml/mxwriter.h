@@ -15,6 +15,13 @@ class MxWriter {
   // written in whole divisions.
   static MxResult WriteText(const MxScore& score, std::string* text);
 
+  // Streams the score as MusicXML text to `out`, a piece at a time; on failure
+  // what was already given to `out` is a part of the document only.
+  static MxResult Write(const MxScore& score, pugi::xml_writer* out);
+
+  // Answers whether the score can be written, without keeping the text.
+  static MxResult Check(const MxScore& score);
+
   // Writes the score to `path` (compressed when it ends in .mxl) through a
   // temporary file beside it that is renamed into place only when complete;
   // on failure nothing is left at `path` or beside it.
@@ -27,7 +34,7 @@ class MxWriter {
   static MxResult Serialise(const MxScore& score, const std::string& path, std::string* bytes);
 
  private:
-  static MxResult WritePart(const MxScore& score, const MxPart& part, pugi::xml_node out);
+  static MxResult WritePart(const MxScore& score, const MxPart& part, pugi::xml_writer* out);
 };
 
 }  // namespace musicxml

@@ -194,9 +194,8 @@ int ExplodeFile(const ToolOptions& options, const std::string& input, const std:
     if (!written) return Failed(report, kFailure, written.Message());
   } else {
     // Nothing is written, but a score that could not be written fails as it would in a real run.
-    std::string text;
-    const musicxml::MxResult serialised = musicxml::MxWriter::WriteText(score, &text);
-    if (!serialised) return Failed(report, kFailure, serialised.Message());
+    const musicxml::MxResult checked = musicxml::MxWriter::Check(score);
+    if (!checked) return Failed(report, kFailure, checked.Message());
   }
   if (scores != nullptr) {
     const musicxml::MxResult copied = musicxml::MxWriter::WriteText(score, &scores->after);

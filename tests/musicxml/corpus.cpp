@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <pugixml.hpp>
+
 namespace testsupport {
 namespace {
 
@@ -78,6 +80,27 @@ std::vector<std::string> FolderEntries(const std::string& folder) {
     closedir(directory);
   }
   return names;
+}
+
+std::string DifferenceFromPugixmlPrint(const std::string& text) {
+  pugi::xml_document document;
+  const unsigned flags = pugi::parse_default | pugi::parse_declaration | pugi::parse_doctype |
+                         pugi::parse_ws_pcdata_single;
+  const pugi::xml_parse_result parsed = document.load_buffer(text.data(), text.size(), flags);
+  if (!parsed) return std::string("not well-formed: ") + parsed.description();
+  std::ostringstream printed;
+  document.save(printed, "  ", pugi::format_default, pugi::encoding_utf8);
+  std::istringstream given(text);
+  std::istringstream expected(printed.str());
+  std::string givenLine;
+  std::string expectedLine;
+  for (int line = 1;; ++line) {
+    const bool more = static_cast<bool>(std::getline(given, givenLine));
+    const bool moreExpected = static_cast<bool>(std::getline(expected, expectedLine));
+    if (!more && !moreExpected) return std::string();
+    if (more != moreExpected || givenLine != expectedLine)
+      return "line " + std::to_string(line) + ": \"" + givenLine + "\", pugixml prints \"" + expectedLine + "\"";
+  }
 }
 
 std::string ReadWholeFile(const std::string& path) {

@@ -26,6 +26,10 @@ std::vector<std::string> FolderEntries(const std::string& folder);
 // Answers the whole content of a file, or "" when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
 
+// Answers "" when `text` is exactly what pugixml prints, two spaces deep, for
+// the document it holds; else the first line that differs, and what pugixml prints there.
+std::string DifferenceFromPugixmlPrint(const std::string& text);
+
 // Answers the text in single quotes for the shell, quotes inside it escaped.
 std::string ShellQuoted(const std::string& text);
 

@@ -49,6 +49,7 @@ std::string RoundTrip(const std::string& file, const std::string& folder) {
     return std::string();
   }
   EXPECT_EQ("", MxEventList::Compare(MxEventList::Of(score), MxEventList::Of(again))) << file;
+  EXPECT_EQ("", testsupport::DifferenceFromPugixmlPrint(testsupport::ReadWholeFile(output))) << file;
   return output;
 }
 

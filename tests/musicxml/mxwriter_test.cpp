@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <sstream>
 
 #include "musicxml/mxeventlist.h"
 #include "musicxml/mxreader.h"
 #include "musicxml/mxwriter.h"
+#include "musicxml/mxxmltext.h"
 #include "tests/musicxml/corpus.h"
 #include "tests/musicxml/scoretext.h"
 #include "tests/support/tempfolder.h"
@@ -97,6 +99,76 @@ TEST(MxWriter, WritesVersionFourAndTheVoiceNumbersRead) {
   EXPECT_NE(std::string::npos, text.find("MusicXML 4.0 Partwise"));
   EXPECT_NE(std::string::npos, text.find("<voice>2</voice>"));
   EXPECT_EQ(std::string::npos, text.find("<voice>5</voice>"));
+}
+
+// A score of two parts whose second cannot be written: its note lasts a
+// fraction of a quarter so fine that the measure is too long to write in it.
+MxScore ScoreWhoseSecondPartCannotBeWritten() {
+  const std::string part = "<measure number=\"1\">" + Note("C4", 4, "whole") + "</measure>";
+  MxScore score = ReadText(
+      "<?xml version=\"1.0\"?><score-partwise><part-list>"
+      "<score-part id=\"P1\"><part-name>A</part-name></score-part>"
+      "<score-part id=\"P2\"><part-name>B</part-name></score-part></part-list>"
+      "<part id=\"P1\">" + part + "</part><part id=\"P2\">" + part + "</part></score-partwise>");
+  score.parts[1].measures[0].events[0].duration = musicxml::MxFraction(4, 2147483647);
+  return score;
+}
+
+TEST(MxWriter, AScoreThatFailsHalfWayLeavesNoFileAndNoText) {
+  const MxScore score = ScoreWhoseSecondPartCannotBeWritten();
+  const testsupport::TempFolder temporary;
+  const std::string path = temporary.Path() + "/out.musicxml";
+  const MxResult result = MxWriter::WriteFile(score, path);
+  EXPECT_EQ(MxStatus::kWriteError, result.status);
+  EXPECT_NE(std::string::npos, result.Message().find("whole divisions")) << result.Message();
+  EXPECT_TRUE(testsupport::FolderEntries(temporary.Path()).empty());
+  std::string text = "kept";
+  EXPECT_FALSE(MxWriter::WriteText(score, &text));
+  EXPECT_EQ("kept", text);
+  EXPECT_FALSE(MxWriter::Check(score));
+}
+
+// What pugixml prints for an element `name` with one attribute and text, at a depth.
+std::string PrintedByPugixml(const std::string& value, std::int32_t depth, bool withText) {
+  pugi::xml_document document;
+  pugi::xml_node element = document.append_child("e");
+  element.append_attribute("a") = value.c_str();
+  if (withText) element.text().set(value.c_str());
+  std::ostringstream printed;
+  element.print(printed, "  ", pugi::format_default, pugi::encoding_utf8, unsigned(depth));
+  return printed.str();
+}
+
+TEST(MxXmlText, EscapesAndIndentsEveryCharacterAsPugixmlPrintsIt) {
+  for (std::int32_t depth : {0, 1, 4, 40}) {
+    for (int c = 1; c < 256; ++c) {
+      const std::string value = std::string("x") + char(c) + "y";
+      pugi::xml_document holder;
+      pugi::xml_node attributes = holder.append_child("e");
+      attributes.append_attribute("a") = value.c_str();
+      musicxml::MxXmlText text;
+      text.Text("e", depth, value.c_str(), attributes);
+      text.Empty("e", depth, pugi::xml_node(), musicxml::MxExtraAttribute{"a", value.c_str()});
+      const std::string expected = PrintedByPugixml(value, depth, true) + PrintedByPugixml(value, depth, false);
+      EXPECT_EQ(expected, std::string(text.Data(), text.Size())) << "character " << c << " at depth " << depth;
+    }
+  }
+}
+
+TEST(MxXmlText, OpensClosesAndCopiesAsPugixmlPrintsTheSameTree) {
+  pugi::xml_document source;
+  ASSERT_TRUE(source.load_string("<n k=\"v\"><m>t<b/>u</m><q/></n>"));
+  musicxml::MxXmlText text;
+  text.Open("n", 1, source.first_child());
+  for (pugi::xml_node child : source.first_child().children()) text.Copy(child, 2);
+  text.Number("z", 2, -1234567890123);
+  text.Close("n", 1);
+  pugi::xml_document expected;
+  pugi::xml_node copy = expected.append_copy(source.first_child());
+  copy.append_child("z").text().set(-1234567890123LL);
+  std::ostringstream printed;
+  copy.print(printed, "  ", pugi::format_default, pugi::encoding_utf8, 1);
+  EXPECT_EQ(printed.str(), std::string(text.Data(), text.Size()));
 }
 
 }  // namespace

@@ -170,6 +170,8 @@ TEST(ExplodeCorpus, ExplodingEveryStaffKeepsEveryNote) {
     ASSERT_TRUE(musicxml::MxReader::ReadFile(file, &before));
     const musicxml::MxResult read = musicxml::MxReader::ReadFile(output, &after);
     ASSERT_TRUE(read) << read.Message();
+    // The writer streams its text a piece at a time: it must be what printing the whole document gives.
+    EXPECT_EQ("", testsupport::DifferenceFromPugixmlPrint(testsupport::ReadWholeFile(output)));
     EXPECT_EQ("", MxEventList::Compare(MxEventList::NotesWithoutLayers(before), MxEventList::NotesWithoutLayers(after)));
     ExpectMarkingsFollowTheNotes(before, after);
     EXPECT_EQ("", MxEventList::Compare(DirectionsAndHeader(before), DirectionsAndHeader(after)));

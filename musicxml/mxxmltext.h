@@ -1,0 +1,66 @@
+// Appends XML to a buffer exactly as pugixml prints it with two spaces of
+// indentation: the writer streams elements it makes itself beside elements it
+// prints from the document read, and the text is what printing one whole
+// document would give.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include <pugixml.hpp>
+
+namespace musicxml {
+
+// An attribute written after those of the element the attributes come from.
+struct MxExtraAttribute {
+  const char* name = nullptr;  // none when null
+  const char* value = "";
+};
+
+class MxXmlText {
+ public:
+  using Extra = MxExtraAttribute;
+
+  // "<name ...>" on a line of its own, the attributes copied from `attributesOf`, then `extra`.
+  void Open(const char* name, std::int32_t depth, pugi::xml_node attributesOf = pugi::xml_node(),
+            Extra extra = Extra());
+  // "<name ... />", an element without children.
+  void Empty(const char* name, std::int32_t depth, pugi::xml_node attributesOf = pugi::xml_node(),
+             Extra extra = Extra());
+  // "<name ...>text</name>".
+  void Text(const char* name, std::int32_t depth, const char* text, pugi::xml_node attributesOf = pugi::xml_node());
+  void Number(const char* name, std::int32_t depth, std::int64_t number);
+  // "</name>".
+  void Close(const char* name, std::int32_t depth);
+  // Prints a node of a document, with everything under it.
+  void Copy(pugi::xml_node node, std::int32_t depth);
+
+  const char* Data() const { return _data.get(); }
+  std::size_t Size() const { return _size; }
+  void Clear() { _size = 0; }
+  // Cuts the text back to its first `size` characters.
+  void Truncate(std::size_t size) {
+    if (size < _size) _size = size;
+  }
+
+  void Put(const char* text, std::size_t length) {
+    if (length > _capacity - _size) Grow(length);
+    std::memcpy(_data.get() + _size, text, length);
+    _size += length;
+  }
+  void Put(const char* text) { Put(text, std::strlen(text)); }
+
+ private:
+  void Grow(std::size_t length);
+  void Indent(std::int32_t depth);
+  void StartTag(const char* name, std::int32_t depth, pugi::xml_node attributesOf, Extra extra);
+  void Attribute(const char* name, const char* value);
+  void PutEscaped(const char* value, bool attribute);
+
+  std::unique_ptr<char[]> _data;
+  std::size_t _size = 0;
+  std::size_t _capacity = 0;
+};
+
+}  // namespace musicxml

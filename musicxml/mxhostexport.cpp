@@ -1,5 +1,6 @@
 #include "musicxml/mxhostexport.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
@@ -35,18 +36,29 @@ bool SameRhythm(const std::vector<EXENTRY>& entries, const std::vector<EXENTRY>&
   return true;
 }
 
-MxNoteValue ValueOfUnits(std::int32_t units) { return NoteValueOfLength(MxFraction(units, kHostUnitsPerQuarter)); }
+MxNoteValue ValueOfUnits(std::int32_t units) {
+  // The entries of a score share a few durations: the last answer is kept.
+  thread_local std::int32_t lastUnits = -1;
+  thread_local MxNoteValue lastValue;
+  if (units != lastUnits) {
+    lastValue = NoteValueOfLength(MxFraction(units, kHostUnitsPerQuarter));
+    lastUnits = units;
+  }
+  return lastValue;
+}
 
 // The markings of a note element that stay with the chord (layer 1 after a split).
 void CollectMarkings(pugi::xml_node note, std::vector<pugi::xml_node>* markings) {
   for (pugi::xml_node child : note.children()) {
     if (child.type() != pugi::node_element) continue;
-    if (std::strcmp(child.name(), "notations") == 0) {
+    const char* name = child.name();
+    if (name[0] != 'n' && name[0] != 'l') continue;
+    if (std::strcmp(name, "notations") == 0) {
       for (pugi::xml_node notation : child.children())
         if (notation.type() == pugi::node_element &&
             NoteChildRole(notation.name(), true) == MxNoteChildRole::kMarkings)
           markings->push_back(notation);
-    } else if (std::strcmp(child.name(), "lyric") == 0) {
+    } else if (std::strcmp(name, "lyric") == 0) {
       markings->push_back(child);
     }
   }
@@ -145,13 +157,17 @@ MxEvent LayerExport::EventOf(const EXENTRY& entry, const std::vector<TupletInfo>
         own->normal == normal)
       event.timeModification.normalValue = own->normalValue;
   }
-  MxFraction written = event.value.HasType() ? NoteValueLength(event.value) : MxFraction(entry.duration, kHostUnitsPerQuarter);
-  const MxFraction elapsed = event.grace ? MxFraction() : written * MxFraction(normal, actual);
   const bool sameRhythm = origin != nullptr && origin->value == event.value && origin->grace == event.grace &&
                           origin->timeModification.actual == event.timeModification.actual &&
                           origin->timeModification.normal == event.timeModification.normal;
   // The score's own elapsed time and position are exact where the host's units round.
-  event.duration = sameRhythm ? origin->duration : elapsed;
+  if (sameRhythm) {
+    event.duration = origin->duration;
+  } else if (!event.grace) {
+    const MxFraction written =
+        event.value.HasType() ? NoteValueLength(event.value) : MxFraction(entry.duration, kHostUnitsPerQuarter);
+    event.duration = written * MxFraction(normal, actual);
+  }
   event.position = origin != nullptr ? origin->position : MxFraction(entry.measurePos, kHostUnitsPerQuarter);
   FillNotes(entry, origin, ownLayer, &event);
   return event;
@@ -208,6 +224,7 @@ void LayerExport::FillNotes(const EXENTRY& entry, const MxEvent* origin, bool ow
     event->notes.push_back(rest);
     return;
   }
+  event->notes.reserve(std::size_t(std::max<std::int16_t>(entry.noteCount, 0)));
   bool identical = origin != nullptr && ownLayer && std::size_t(entry.noteCount) == origin->notes.size();
   for (std::int16_t k = 0; k < entry.noteCount; ++k) {
     const EXNOTE& record = entry.notes[k];

@@ -14,9 +14,10 @@ constexpr std::int32_t kSlurNumbers = 16;  // the format numbers slurs 1 to 16
 // The elements of a note's notations (and of a borrowed marking) that the host holds.
 void CollectHeld(pugi::xml_node node, const std::set<pugi::xml_node>& held, std::vector<pugi::xml_node>* found) {
   if (held.count(node) != 0) found->push_back(node);
+  const bool isNote = std::strcmp(node.name(), "note") == 0;
   for (pugi::xml_node child : node.children()) {
     if (child.type() != pugi::node_element) continue;
-    if (std::strcmp(node.name(), "note") == 0 && std::strcmp(child.name(), "notations") != 0) continue;
+    if (isNote && std::strcmp(child.name(), "notations") != 0) continue;
     CollectHeld(child, held, found);
   }
 }
@@ -250,10 +251,12 @@ void MxMarkingExport::Fill(const EXENTRY& entry, const MxEvent* origin, bool own
   const std::vector<std::int16_t> definitions =
       (entry.flags & kEntryArticulationFlag) != 0 ? _document.Articulations(number) : std::vector<std::int16_t>();
   if (WrittenAsRead(origin, ownLayer, *event) && HoldsWhatWasImported(number, definitions)) return;
-  for (const MxNote& note : event->notes) {
-    CollectHeld(note.source, _binding.markings.held, &event->hostHeld);
-    for (pugi::xml_node marking : note.borrowedMarkings) CollectHeld(marking, _binding.markings.held, &event->hostHeld);
-  }
+  if (!_binding.markings.held.empty())
+    for (const MxNote& note : event->notes) {
+      CollectHeld(note.source, _binding.markings.held, &event->hostHeld);
+      for (pugi::xml_node marking : note.borrowedMarkings)
+        CollectHeld(marking, _binding.markings.held, &event->hostHeld);
+    }
   AddArticulations(number, definitions, event);
   AddSlurs(number, event);
 }

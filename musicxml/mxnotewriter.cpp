@@ -52,6 +52,7 @@ void CopyAttributes(pugi::xml_node from, pugi::xml_node to) {
 // Where a note's children go in the output: the index of their rule in
 // kNoteChildren, kHostSlot plus the index of a child the host holds, or kUnknownSlot.
 constexpr std::int32_t kRuleCount = std::int32_t(sizeof(kNoteChildren) / sizeof(kNoteChildren[0]));
+static_assert(kRuleCount <= 32, "a bit per rule");
 constexpr std::int32_t kHostSlot = 100;
 constexpr std::int32_t kUnknownSlot = -1;  // not named by the schema: written last, with the note
 
@@ -101,6 +102,7 @@ class SortedChildren {
   }
   template <typename Visit>
   void ForEachIn(std::int32_t slot, Visit visit) const {
+    if (slot >= 0 && slot < kRuleCount && (_rulesPresent & (1u << slot)) == 0) return;
     for (std::size_t i = 0; i < _count; ++i)
       if (At(i).slot == slot) visit(At(i).node);
   }
@@ -112,11 +114,7 @@ class SortedChildren {
       if (At(i).slot == slot) return At(i).node;
     return pugi::xml_node();
   }
-  bool Has(std::int32_t slot) const {
-    for (std::size_t i = 0; i < _count; ++i)
-      if (At(i).slot == slot) return true;
-    return false;
-  }
+  bool HasRule(std::int32_t slot) const { return (_rulesPresent & (1u << slot)) != 0; }
 
  private:
   struct Child {
@@ -127,6 +125,7 @@ class SortedChildren {
   static constexpr std::size_t kInPlace = 16;
 
   void Add(const Child& child) {
+    if (child.slot >= 0 && child.slot < kRuleCount) _rulesPresent |= 1u << child.slot;
     if (_count < kInPlace)
       _inPlace[_count] = child;
     else
@@ -138,6 +137,7 @@ class SortedChildren {
   Child _inPlace[kInPlace];
   std::vector<Child> _more;
   std::size_t _count = 0;
+  std::uint32_t _rulesPresent = 0;  // bit per rule slot that some child is in
 };
 
 // Depths of what a note writes: score-partwise, part and measure hold it.
@@ -327,7 +327,7 @@ void MxNoteWriter::WriteNote(const MxEvent& event, const MxNote& note, bool chor
     }
     if (slot == kBeamSlot && context.writeStaff) out.Number("staff", kChildDepth, note.displayStaff);
     if (slot == kNotationsSlot) {
-      const bool anyNotations = children.Has(slot) || note.rhythmSource.child("notations") ||
+      const bool anyNotations = children.HasRule(slot) || note.rhythmSource.child("notations") ||
                                 !note.borrowedMarkings.empty() || (!chord && !event.hostMarkings.empty());
       if (anyNotations) WriteNotations(event, note, chord, &out);
       continue;

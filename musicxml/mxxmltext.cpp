@@ -49,17 +49,35 @@ void MxXmlText::Grow(std::size_t length) {
   _capacity = capacity;
 }
 
+namespace {
+
+// Which characters need writing otherwise: [0] in text, [1] in attribute values.
+struct SpecialCharacters {
+  bool special[2][256] = {};
+  SpecialCharacters() {
+    char reference[6];
+    for (int attribute = 0; attribute < 2; ++attribute)
+      for (int c = 1; c < 256; ++c)
+        special[attribute][c] = Replacement(static_cast<unsigned char>(c), attribute != 0, reference) != nullptr;
+  }
+};
+
+}  // namespace
+
 void MxXmlText::PutEscaped(const char* value, bool attribute) {
+  static const SpecialCharacters kCharacters;
+  const bool* special = kCharacters.special[attribute ? 1 : 0];
   char reference[6];
   const char* plain = value;  // the start of the characters not yet put
-  for (const char* c = value; *c != 0; ++c) {
-    const char* replacement = Replacement(static_cast<unsigned char>(*c), attribute, reference);
-    if (replacement == nullptr) continue;
+  const char* c = value;
+  for (;; ++c) {
+    while (*c != 0 && !special[static_cast<unsigned char>(*c)]) ++c;
+    if (*c == 0) break;
     Put(plain, std::size_t(c - plain));
-    Put(replacement);
+    Put(Replacement(static_cast<unsigned char>(*c), attribute, reference));
     plain = c + 1;
   }
-  Put(plain);
+  Put(plain, std::size_t(c - plain));
 }
 
 void MxXmlText::Indent(std::int32_t depth) {
@@ -104,6 +122,10 @@ void MxXmlText::Text(const char* name, std::int32_t depth, const char* text, pug
   StartTag(name, depth, attributesOf, Extra());
   Put(">", 1);
   PutEscaped(text, false);
+  EndTag(name);
+}
+
+void MxXmlText::EndTag(const char* name) {
   Put("</", 2);
   Put(name);
   Put(">\n", 2);
@@ -111,23 +133,23 @@ void MxXmlText::Text(const char* name, std::int32_t depth, const char* text, pug
 
 void MxXmlText::Number(const char* name, std::int32_t depth, std::int64_t number) {
   char digits[24];
-  char* end = digits + sizeof(digits);
+  char* const end = digits + sizeof(digits);
   char* at = end;
-  *--at = 0;
   std::uint64_t magnitude = number < 0 ? std::uint64_t(0) - std::uint64_t(number) : std::uint64_t(number);
   do {
     *--at = char('0' + magnitude % 10);
     magnitude /= 10;
   } while (magnitude != 0);
   if (number < 0) *--at = '-';
-  Text(name, depth, at);
+  StartTag(name, depth, pugi::xml_node(), Extra());
+  Put(">", 1);
+  Put(at, std::size_t(end - at));  // digits need no escaping
+  EndTag(name);
 }
 
 void MxXmlText::Close(const char* name, std::int32_t depth) {
   Indent(depth);
-  Put("</", 2);
-  Put(name);
-  Put(">\n", 2);
+  EndTag(name);
 }
 
 void MxXmlText::Copy(pugi::xml_node node, std::int32_t depth) {

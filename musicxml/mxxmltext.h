@@ -55,6 +55,7 @@ class MxXmlText {
   void Grow(std::size_t length);
   void Indent(std::int32_t depth);
   void StartTag(const char* name, std::int32_t depth, pugi::xml_node attributesOf, Extra extra);
+  void EndTag(const char* name);
   void Attribute(const char* name, const char* value);
   void PutEscaped(const char* value, bool attribute);
 

@@ -145,6 +145,24 @@ constexpr std::int32_t kNoteDepth = 3;
 constexpr std::int32_t kChildDepth = kNoteDepth + 1;
 constexpr std::int32_t kGrandchildDepth = kNoteDepth + 2;
 
+// The tags of the elements every note writes.
+struct NoteTags {
+  MxXmlTag note{"note", kNoteDepth};
+  MxXmlTag pitch{"pitch", kChildDepth};
+  MxXmlTag step{"step", kGrandchildDepth};
+  MxXmlTag alter{"alter", kGrandchildDepth};
+  MxXmlTag octave{"octave", kGrandchildDepth};
+  MxXmlTag duration{"duration", kChildDepth};
+  MxXmlTag voice{"voice", kChildDepth};
+  MxXmlTag type{"type", kChildDepth};
+  MxXmlTag staff{"staff", kChildDepth};
+};
+
+const NoteTags& Tags() {
+  static const NoteTags tags;
+  return tags;
+}
+
 // Copies the children of one <notations> whose groups are wanted, without those
 // the host holds; answers whether any was copied.
 bool CopyNotations(pugi::xml_node notations, std::uint32_t groups, const std::vector<pugi::xml_node>& held,
@@ -279,7 +297,11 @@ void MxNoteWriter::WriteNote(const MxEvent& event, const MxNote& note, bool chor
   const std::uint32_t groups = note.copyGroups;
   const SortedChildren children(source);
   auto copy = [&out](pugi::xml_node child) { out.Copy(child, kChildDepth); };
-  out.Open("note", kNoteDepth, source);
+  const NoteTags& tags = Tags();
+  if (source.first_attribute())
+    out.Open("note", kNoteDepth, source);
+  else
+    out.Open(tags.note);
   if (event.grace) out.Empty("grace", kChildDepth, children.FirstHeld("grace"));
   if (event.cue) out.Empty("cue", kChildDepth);
   if (chord) out.Empty("chord", kChildDepth);
@@ -289,13 +311,13 @@ void MxNoteWriter::WriteNote(const MxEvent& event, const MxNote& note, bool chor
     WritePlaced("unpitched", pugi::xml_node(), note, &out);
   } else {
     const char step[2] = {note.pitch.step, 0};
-    out.Open("pitch", kChildDepth);
-    out.Text("step", kGrandchildDepth, step);
-    if (note.pitch.alter != 0) out.Number("alter", kGrandchildDepth, note.pitch.alter);
-    out.Number("octave", kGrandchildDepth, note.pitch.octave);
-    out.Close("pitch", kChildDepth);
+    out.Open(tags.pitch);
+    out.Text(tags.step, step);
+    if (note.pitch.alter != 0) out.Number(tags.alter, note.pitch.alter);
+    out.Number(tags.octave, note.pitch.octave);
+    out.Close(tags.pitch);
   }
-  if (!event.grace) out.Number("duration", kChildDepth, duration);
+  if (!event.grace) out.Number(tags.duration, duration);
   if (!event.cue) {
     if (note.tieStop) out.Empty("tie", kChildDepth, pugi::xml_node(), MxXmlText::Extra{"type", "stop"});
     if (note.tieStart) out.Empty("tie", kChildDepth, pugi::xml_node(), MxXmlText::Extra{"type", "start"});
@@ -304,9 +326,13 @@ void MxNoteWriter::WriteNote(const MxEvent& event, const MxNote& note, bool chor
     const ChildRule& rule = kNoteChildren[slot];
     if (slot == kAccidentalSlot) {
       // voice, type and dots come before the accidental
-      out.Number("voice", kChildDepth, context.voice);
+      out.Number(tags.voice, context.voice);
       if (event.value.HasType()) {
-        out.Text("type", kChildDepth, NoteTypeName(event.value.type), children.FirstHeld("type"));
+        const pugi::xml_node sourceType = children.FirstHeld("type");
+        if (sourceType.first_attribute())
+          out.Text("type", kChildDepth, NoteTypeName(event.value.type), sourceType);
+        else
+          out.Text(tags.type, NoteTypeName(event.value.type));
         pugi::xml_node sourceDot = children.FirstHeld("dot");
         for (std::int32_t d = 0; d < event.value.dots; ++d) {
           out.Empty("dot", kChildDepth, sourceDot);
@@ -325,7 +351,7 @@ void MxNoteWriter::WriteNote(const MxEvent& event, const MxNote& note, bool chor
       }
       out.Close("time-modification", kChildDepth);
     }
-    if (slot == kBeamSlot && context.writeStaff) out.Number("staff", kChildDepth, note.displayStaff);
+    if (slot == kBeamSlot && context.writeStaff) out.Number(tags.staff, note.displayStaff);
     if (slot == kNotationsSlot) {
       const bool anyNotations = children.HasRule(slot) || note.rhythmSource.child("notations") ||
                                 !note.borrowedMarkings.empty() || (!chord && !event.hostMarkings.empty());
@@ -346,7 +372,7 @@ void MxNoteWriter::WriteNote(const MxEvent& event, const MxNote& note, bool chor
   }
   // Children no rule names (from later versions of the format) stay with their note.
   if ((groups & kCopyPerNote) != 0) children.ForEachIn(kUnknownSlot, copy);
-  out.Close("note", kNoteDepth);
+  out.Close(tags.note);
 }
 
 }  // namespace musicxml

@@ -39,6 +39,18 @@ const char* Replacement(unsigned char c, bool attribute, char* reference) {
   }
 }
 
+// Writes the decimal digits of a number at the end of `digits`; answers where they begin.
+char* Digits(std::int64_t number, char* end) {
+  char* at = end;
+  std::uint64_t magnitude = number < 0 ? std::uint64_t(0) - std::uint64_t(number) : std::uint64_t(number);
+  do {
+    *--at = char('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (number < 0) *--at = '-';
+  return at;
+}
+
 }  // namespace
 
 void MxXmlText::Grow(std::size_t length) {
@@ -134,18 +146,41 @@ void MxXmlText::EndTag(const char* name) {
 void MxXmlText::Number(const char* name, std::int32_t depth, std::int64_t number) {
   char digits[24];
   char* const end = digits + sizeof(digits);
-  char* at = end;
-  std::uint64_t magnitude = number < 0 ? std::uint64_t(0) - std::uint64_t(number) : std::uint64_t(number);
-  do {
-    *--at = char('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (number < 0) *--at = '-';
+  const char* const start = Digits(number, end);
   StartTag(name, depth, pugi::xml_node(), Extra());
   Put(">", 1);
-  Put(at, std::size_t(end - at));  // digits need no escaping
+  Put(start, std::size_t(end - start));  // digits need no escaping
   EndTag(name);
 }
+
+MxXmlTag::MxXmlTag(const char* name, std::int32_t depth) {
+  const std::string indent(std::size_t(depth * kIndentWidth), ' ');
+  _start = indent + "<" + name + ">";
+  _end = std::string("</") + name + ">\n";
+  _close = indent + _end;
+}
+
+void MxXmlText::Open(const MxXmlTag& tag) {
+  Put(tag.Start());
+  Put("\n", 1);
+}
+
+void MxXmlText::Text(const MxXmlTag& tag, const char* text) {
+  Put(tag.Start());
+  PutEscaped(text, false);
+  Put(tag.End());
+}
+
+void MxXmlText::Number(const MxXmlTag& tag, std::int64_t number) {
+  char digits[24];
+  char* const end = digits + sizeof(digits);
+  const char* const start = Digits(number, end);
+  Put(tag.Start());
+  Put(start, std::size_t(end - start));
+  Put(tag.End());
+}
+
+void MxXmlText::Close(const MxXmlTag& tag) { Put(tag.Close()); }
 
 void MxXmlText::Close(const char* name, std::int32_t depth) {
   Indent(depth);

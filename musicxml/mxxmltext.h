@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include <pugixml.hpp>
 
@@ -16,6 +17,22 @@ namespace musicxml {
 struct MxExtraAttribute {
   const char* name = nullptr;  // none when null
   const char* value = "";
+};
+
+// The printed tags of an element without attributes at one depth, made once
+// for the elements a writer prints over and over.
+class MxXmlTag {
+ public:
+  MxXmlTag(const char* name, std::int32_t depth);
+
+  const std::string& Start() const { return _start; }  // indentation and "<name>"
+  const std::string& End() const { return _end; }      // "</name>" and the line's end
+  const std::string& Close() const { return _close; }  // indentation, "</name>" and the line's end
+
+ private:
+  std::string _start;
+  std::string _end;
+  std::string _close;
 };
 
 class MxXmlText {
@@ -33,6 +50,11 @@ class MxXmlText {
   void Number(const char* name, std::int32_t depth, std::int64_t number);
   // "</name>".
   void Close(const char* name, std::int32_t depth);
+  // The same for an element without attributes whose tags were made once.
+  void Open(const MxXmlTag& tag);
+  void Text(const MxXmlTag& tag, const char* text);
+  void Number(const MxXmlTag& tag, std::int64_t number);
+  void Close(const MxXmlTag& tag);
   // Prints a node of a document, with everything under it.
   void Copy(pugi::xml_node node, std::int32_t depth);
 
@@ -50,6 +72,7 @@ class MxXmlText {
     _size += length;
   }
   void Put(const char* text) { Put(text, std::strlen(text)); }
+  void Put(const std::string& text) { Put(text.data(), text.size()); }
 
  private:
   void Grow(std::size_t length);

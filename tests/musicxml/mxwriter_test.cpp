@@ -171,4 +171,23 @@ TEST(MxXmlText, OpensClosesAndCopiesAsPugixmlPrintsTheSameTree) {
   EXPECT_EQ(printed.str(), std::string(text.Data(), text.Size()));
 }
 
+TEST(MxXmlText, TagsMadeOncePrintAsPugixmlPrintsTheirElements) {
+  for (std::int32_t depth : {0, 3}) {
+    const musicxml::MxXmlTag outer("o", depth);
+    const musicxml::MxXmlTag inner("i", depth + 1);
+    musicxml::MxXmlText text;
+    text.Open(outer);
+    text.Text(inner, "a<b&c>");
+    text.Number(inner, -42);
+    text.Close(outer);
+    pugi::xml_document expected;
+    pugi::xml_node element = expected.append_child("o");
+    element.append_child("i").text().set("a<b&c>");
+    element.append_child("i").text().set(-42);
+    std::ostringstream printed;
+    element.print(printed, "  ", pugi::format_default, pugi::encoding_utf8, unsigned(depth));
+    EXPECT_EQ(printed.str(), std::string(text.Data(), text.Size())) << "at depth " << depth;
+  }
+}
+
 }  // namespace

@@ -7,6 +7,9 @@
 # explode stage to the host floor (every frame the explode touches loaded,
 # saved and freed once through the host services) from musicxml_bench.
 #
+# Last, once, the tool against MuseScore 3 importing and exporting the same
+# file (MUSESCORE_SIZE measures, default 1,000; MUSESCORE_SIZE=0 skips it).
+#
 #   bench/scale.sh [RUNS]        (default 5 runs of each program per size)
 # BUILD (default build/native) names the build folder; SIZES overrides the sizes.
 set -eu
@@ -14,6 +17,7 @@ cd "$(dirname "$0")/.."
 RUNS=${1:-5}
 BUILD=${BUILD:-build/native}
 SIZES=${SIZES:-"4000 16000"}
+MUSESCORE_SIZE=${MUSESCORE_SIZE:-1000}
 cmake --build "$BUILD" -j2 --target explode-layers generate_score xmlfloor musicxml_bench >/dev/null
 BIN=$BUILD/bin
 WORK=$(mktemp -d)
@@ -63,3 +67,15 @@ awk 'NR == 1 { s = $1; w = $2; c = $3 } NR > 1 {
 awk -F, '/_median"/ { gsub(/"/, "", $1); t[$1] = $3 } END {
   e = t["BM_Explode/8000_median"]; h = t["BM_HostFrames/8000_median"]
   printf "explode %.1f ms, host floor %.1f ms (8,000 measures, medians of 5): ratio %.2f\n", e, h, e / h }' "$WORK/bench.csv"
+
+# The tool against MuseScore 3 reading and writing the same score.
+if [ "$MUSESCORE_SIZE" -gt 0 ] && command -v mscore3 >/dev/null; then
+  "$BIN/generate_score" "$MUSESCORE_SIZE" "$WORK/musescore.musicxml"
+  : >"$WORK/musescore"
+  : >"$WORK/toolonce"
+  export QT_QPA_PLATFORM=offscreen
+  measure "$WORK/musescore" mscore3 -o "$WORK/musescore.out.musicxml" "$WORK/musescore.musicxml"
+  measure "$WORK/toolonce" "$BIN/explode-layers" --quiet "$WORK/musescore.musicxml" -o "$WORK/tool.musicxml"
+  awk -v s="$MUSESCORE_SIZE" -v t="$(median "$WORK/toolonce" 1)" -v m="$(median "$WORK/musescore" 1)" 'BEGIN {
+    printf "MuseScore 3 import and export of %s measures %.2f s, the tool %.2f s: the tool takes 1/%.0f of it\n", s, m, t, m / t }'
+fi

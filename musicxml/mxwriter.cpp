@@ -128,52 +128,20 @@ class DiscardingWriter : public pugi::xml_writer {
   void write(const void*, std::size_t) override {}
 };
 
-// Writes the document a piece at a time: what the writer makes itself (a
-// measure) is built in a small document of its own and printed at its depth,
-// and everything else is printed from the source, so the text is what saving
-// one whole output document would give, without holding that document.
-class DocumentStream {
- public:
-  explicit DocumentStream(pugi::xml_writer* out) : _out(out) {}
+// Writes the declaration and the document type as pugixml saves them.
+void WriteProlog(pugi::xml_writer* out) {
+  pugi::xml_document prolog;
+  pugi::xml_node declaration = prolog.append_child(pugi::node_declaration);
+  declaration.append_attribute("version") = "1.0";
+  declaration.append_attribute("encoding") = "UTF-8";
+  prolog.append_child(pugi::node_doctype).set_value(kDoctype);
+  prolog.save(*out, "  ", pugi::format_default, pugi::encoding_utf8);
+}
 
-  void Prolog() {
-    pugi::xml_document prolog;
-    pugi::xml_node declaration = prolog.append_child(pugi::node_declaration);
-    declaration.append_attribute("version") = "1.0";
-    declaration.append_attribute("encoding") = "UTF-8";
-    prolog.append_child(pugi::node_doctype).set_value(kDoctype);
-    prolog.save(*_out, kIndent, pugi::format_default, pugi::encoding_utf8);
-  }
-
-  // Prints `element`, which has no children yet, as a start tag at `depth`.
-  void Open(pugi::xml_node element, std::int32_t depth) {
-    std::string text;
-    TextAppender appender(&text);
-    element.print(appender, kIndent, pugi::format_default, pugi::encoding_utf8, unsigned(depth));
-    // An element without children prints as "<name ... />\n".
-    static const char kEmpty[] = " />\n";
-    text.replace(text.size() - (sizeof(kEmpty) - 1), sizeof(kEmpty) - 1, ">\n");
-    _out->write(text.data(), text.size());
-  }
-
-  void Close(const char* name, std::int32_t depth) {
-    std::string text;
-    for (std::int32_t d = 0; d < depth; ++d) text += kIndent;
-    text += "</";
-    text += name;
-    text += ">\n";
-    _out->write(text.data(), text.size());
-  }
-
-  // Prints a whole element at `depth`.
-  void Print(pugi::xml_node element, std::int32_t depth) {
-    element.print(*_out, kIndent, pugi::format_default, pugi::encoding_utf8, unsigned(depth));
-  }
-
- private:
-  static constexpr const char* kIndent = "  ";
-  pugi::xml_writer* _out;
-};
+void Flush(MxXmlText* text, pugi::xml_writer* out) {
+  out->write(text->Data(), text->Size());
+  text->Clear();
+}
 
 // The output file, written beside its final place and renamed into it only when complete.
 class AtomicFile : public pugi::xml_writer {
@@ -324,32 +292,34 @@ MxResult MxWriter::WritePart(const MxScore& score, const MxPart& part, pugi::xml
   return MxResult();
 }
 
+// The document is written a piece at a time, a measure at most, each piece
+// as pugixml prints it: the text is what saving one whole output document
+// would give, without holding that document.
 MxResult MxWriter::Write(const MxScore& score, pugi::xml_writer* out) {
-  DocumentStream stream(out);
-  stream.Prolog();
-  pugi::xml_document tags;  // the start tags of the root and the parts, without their children
+  WriteProlog(out);
+  pugi::xml_document tags;  // the root element's attributes as they are written
   pugi::xml_node root = tags.append_child("score-partwise");
   const pugi::xml_node source = score.Root();
   for (pugi::xml_attribute attribute : source.attributes())
     if (std::strcmp(attribute.name(), "version") != 0) root.append_attribute(attribute.name()) = attribute.value();
   root.append_attribute("version") = "4.0";
-  stream.Open(root, 0);
+  MxXmlText text;
+  text.Open("score-partwise", 0, root);
   for (pugi::xml_node child : source.children())
-    if (child.type() == pugi::node_element && std::strcmp(child.name(), "part") != 0) stream.Print(child, 1);
+    if (child.type() == pugi::node_element && std::strcmp(child.name(), "part") != 0) text.Copy(child, 1);
   for (const MxPart& part : score.parts) {
-    pugi::xml_node element = root.append_child("part");
-    for (pugi::xml_attribute attribute : part.source.attributes())
-      element.append_attribute(attribute.name()) = attribute.value();
     if (part.measures.empty()) {
-      stream.Print(element, 1);
+      text.Empty("part", 1, part.source);
       continue;
     }
-    stream.Open(element, 1);
+    text.Open("part", 1, part.source);
+    Flush(&text, out);
     MxResult result = WritePart(score, part, out);
     if (!result) return result;
-    stream.Close("part", 1);
+    text.Close("part", 1);
   }
-  stream.Close("score-partwise", 0);
+  text.Close("score-partwise", 0);
+  Flush(&text, out);
   return MxResult();
 }
 

@@ -24,7 +24,7 @@ sources=(
   musicxml/mxmeasurereader.cpp musicxml/mxnote.cpp musicxml/mxnotevalue.cpp musicxml/mxnotewriter.cpp
   musicxml/mxpartlayout.cpp musicxml/mxreader.cpp musicxml/mxresult.cpp musicxml/mxscore.cpp
   musicxml/mxtext.cpp musicxml/mxtupletreader.cpp musicxml/mxwriter.cpp musicxml/mxmarking.cpp
-  musicxml/mxtremolo.cpp musicxml/mxvoicelayout.cpp
+  musicxml/mxtremolo.cpp musicxml/mxvoicelayout.cpp musicxml/mxxmltext.cpp
   tests/musicxml/mxreader_fuzz.cpp
 )
 mkdir -p "$build/objects" "$build/corpus"

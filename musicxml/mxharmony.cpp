@@ -1,5 +1,7 @@
 #include "musicxml/mxharmony.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -136,14 +138,16 @@ void MxHarmonies::Export(const simhost::Document& document, const MxHostBinding&
   for (std::size_t p = 0; p < score->parts.size(); ++p) {
     MxPart& part = score->parts[p];
     for (std::size_t m = 0; m < part.measures.size(); ++m) {
+      std::vector<MxItem>& items = part.measures[m].items;
+      if (std::none_of(items.begin(), items.end(), IsHarmony)) continue;
       const std::int16_t number = std::int16_t(m + 1);
       std::set<std::int16_t> held;
       for (std::int32_t s = 1; s <= part.staves; ++s)
         for (const simhost::ChordSymbol& chord :
              simhost::ChordSymbols(document, binding.HostStaff(std::int32_t(p), s), number))
           held.insert(chord.source);
-      std::vector<MxItem>& items = part.measures[m].items;
       std::vector<MxItem> kept;
+      kept.reserve(items.size());
       std::int16_t ordinal = 0;
       for (MxItem& item : items)
         if (!IsHarmony(item) || held.count(ordinal++) != 0) kept.push_back(std::move(item));

@@ -80,6 +80,16 @@ MxMeasure TakeContent(MxMeasure* measure) {
   return content;
 }
 
+// Answers how many entries the host holds in the layers of a part's staves in one measure.
+std::size_t HostEventCount(const simhost::Document& document, const MxHostBinding& binding, std::int32_t part,
+                           std::int32_t staves, std::int16_t measure) {
+  std::size_t count = 0;
+  for (std::int32_t s = 1; s <= staves; ++s)
+    for (std::int16_t layer = 0; layer < binding.layers; ++layer)
+      count += document.Entries(simhost::LayerPlace{binding.HostStaff(part, s), measure, layer}).size();
+  return count;
+}
+
 // Per original event, which of its notes a host note of one staff's layers
 // was already found to be, shared by the layers of a staff in a measure.
 using ClaimedNotes = std::map<const MxEvent*, std::vector<bool>>;
@@ -323,6 +333,7 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
       const std::int16_t number = std::int16_t(m + 1);
       // Each original event's new index, for the staves that kept their shape.
       std::vector<std::int32_t> renumbered(original.events.size(), -1);
+      measure.events.reserve(HostEventCount(document, binding, std::int32_t(p), part.staves, number));
       std::vector<std::vector<std::int32_t>> changedStreams(std::size_t(part.staves));
       std::vector<bool> changed(std::size_t(part.staves), false);
       for (std::int32_t s = 1; s <= part.staves; ++s) {
@@ -365,6 +376,7 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
       // Elements keep their places; events of unchanged staves keep theirs; a
       // changed staff's layers go where its first event stood.
       std::vector<MxItem> items;
+      items.reserve(original.items.size() + measure.events.size());
       std::vector<bool> placed(std::size_t(part.staves), false);
       for (const MxItem& item : original.items) {
         if (item.kind == MxItem::Kind::kElement) {

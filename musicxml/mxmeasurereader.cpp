@@ -1,6 +1,8 @@
 #include "musicxml/mxmeasurereader.h"
 
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 #include "musicxml/mxtext.h"
 
@@ -40,10 +42,25 @@ bool TakeFirst(pugi::xml_node child, const char* name, pugi::xml_node* slot) {
   return true;
 }
 
+// Moves what `scratch` holds into `kept`, which takes no more room than that; `scratch` keeps its room for reuse.
+template <typename T>
+void KeepExactly(std::vector<T>* scratch, std::vector<T>* kept) {
+  kept->clear();
+  kept->shrink_to_fit();
+  kept->reserve(scratch->size());
+  std::move(scratch->begin(), scratch->end(), std::back_inserter(*kept));
+  scratch->clear();
+}
+
 // Answers the element's text when it is one character once trimmed, '?' otherwise (also for no element).
 char SingleLetter(pugi::xml_node node) {
-  const std::string text = TrimmedText(node);
-  return text.size() == 1 ? text[0] : '?';
+  auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  const char* text = node.text().get();
+  while (isBlank(*text)) ++text;
+  if (*text == 0) return '?';
+  const char letter = *text++;
+  while (isBlank(*text)) ++text;
+  return *text == 0 ? letter : '?';
 }
 
 }  // namespace
@@ -63,22 +80,37 @@ struct MxMeasureReader::NoteChildren {
   }
 
  private:
+  // Sorts by the first letter, so that most children are compared with one or two names at most.
   void Classify(pugi::xml_node child) {
-    if (Is(child, "dot")) {
-      ++dots;
-      return;
+    const char* name = child.name();
+    switch (name[0]) {
+      case 'c': TakeFirst(child, "chord", &chord) || TakeFirst(child, "cue", &cue); break;
+      case 'd': CountDot(child) || TakeFirst(child, "duration", &duration); break;
+      case 'g': TakeFirst(child, "grace", &grace); break;
+      case 'p': TakeFirst(child, "pitch", &pitch); break;
+      case 'r': TakeFirst(child, "rest", &rest); break;
+      case 's': TakeFirst(child, "staff", &staff); break;
+      case 't':
+        NoteTie(child) || TakeFirst(child, "type", &type) || TakeFirst(child, "time-modification", &timeModification);
+        break;
+      case 'u': TakeFirst(child, "unpitched", &unpitched); break;
+      case 'v': TakeFirst(child, "voice", &voice); break;
+      default: break;
     }
-    if (Is(child, "tie")) {
-      const char* kind = child.attribute("type").value();
-      tieStart = tieStart || std::strcmp(kind, "start") == 0;
-      tieStop = tieStop || std::strcmp(kind, "stop") == 0;
-      return;
-    }
-    TakeFirst(child, "pitch", &pitch) || TakeFirst(child, "duration", &duration) ||
-        TakeFirst(child, "voice", &voice) || TakeFirst(child, "type", &type) || TakeFirst(child, "staff", &staff) ||
-        TakeFirst(child, "chord", &chord) || TakeFirst(child, "rest", &rest) || TakeFirst(child, "grace", &grace) ||
-        TakeFirst(child, "cue", &cue) || TakeFirst(child, "unpitched", &unpitched) ||
-        TakeFirst(child, "time-modification", &timeModification);
+  }
+
+  bool CountDot(pugi::xml_node child) {
+    if (!Is(child, "dot")) return false;
+    ++dots;
+    return true;
+  }
+
+  bool NoteTie(pugi::xml_node child) {
+    if (!Is(child, "tie")) return false;
+    const char* kind = child.attribute("type").value();
+    tieStart = tieStart || std::strcmp(kind, "start") == 0;
+    tieStop = tieStop || std::strcmp(kind, "stop") == 0;
+    return true;
   }
 };
 
@@ -117,6 +149,8 @@ MxResult MxMeasureReader::ReadDuration(pugi::xml_node owner, pugi::xml_node node
 
 MxResult MxMeasureReader::Read(pugi::xml_node element, MxMeasure* measure, std::vector<MxClefChange>* clefChanges) {
   _measure = measure;
+  _events.clear();
+  _items.clear();
   _cursor = MxFraction();
   _lastEvent = -1;
   measure->source = element;
@@ -152,13 +186,18 @@ MxResult MxMeasureReader::Read(pugi::xml_node element, MxMeasure* measure, std::
     item.element = child;
     item.position = _cursor;
     item.divisions = _state->divisions;
-    measure->items.push_back(item);
+    _items.push_back(item);
     if (Is(child, "attributes")) {
-      MxResult result = ReadAttributes(child, std::int32_t(measure->items.size()) - 1, clefChanges);
+      MxResult result = ReadAttributes(child, std::int32_t(_items.size()) - 1, clefChanges);
       if (!result) return result;
-      measure->items.back().divisions = _state->divisions;
+      _items.back().divisions = _state->divisions;
     }
   }
+  KeepExactly(&_events, &measure->events);
+  KeepExactly(&_items, &measure->items);
+  // A chord's notes grew one by one: let each event keep no more room than its notes take.
+  for (MxEvent& event : measure->events)
+    if (event.notes.capacity() > event.notes.size()) event.notes.shrink_to_fit();
   measure->keys.resize(std::size_t(_state->staves));
   measure->clefs.resize(std::size_t(_state->staves));
   measure->staffTimes.resize(std::size_t(_state->staves), measure->time);
@@ -404,7 +443,9 @@ MxResult MxMeasureReader::ReadPitch(pugi::xml_node pitch, MxNote* note) const {
 }
 
 MxResult MxMeasureReader::ReadNoteType(pugi::xml_node type, std::int32_t dots, MxNoteValue* value) const {
-  value->type = NoteTypeFromName(TrimmedText(type).c_str());
+  // Most files write the name alone; trimming, which copies the text, is for the others.
+  value->type = NoteTypeFromName(type.text().get());
+  if (value->type < 0) value->type = NoteTypeFromName(TrimmedText(type).c_str());
   if (value->type < 0) return Fail(MxStatus::kBadValue, "note type \"" + TrimmedText(type) + "\" is unknown", type);
   value->dots = dots;
   if (HostDurationOf(*value) == 0)
@@ -440,13 +481,13 @@ MxResult MxMeasureReader::AddNote(pugi::xml_node element) {
   bool chord = false;
   MxResult result = ReadNote(element, &note, &event, &chord);
   if (!result) return result;
-  if (chord && _lastEvent >= 0 && !event.rest && !_measure->events[std::size_t(_lastEvent)].rest) {
-    MxEvent& lead = _measure->events[std::size_t(_lastEvent)];
+  if (chord && _lastEvent >= 0 && !event.rest && !_events[std::size_t(_lastEvent)].rest) {
+    MxEvent& lead = _events[std::size_t(_lastEvent)];
     if (lead.duration != event.duration || (event.value.HasType() && lead.value != event.value) ||
         lead.grace != event.grace)
       return Fail(MxStatus::kUnsupported, "chord notes of different values or durations cannot be held", element);
     if (lead.notes.size() >= 12) return Fail(MxStatus::kUnsupported, "a chord of more than 12 notes cannot be held", element);
-    lead.notes.push_back(note);
+    lead.notes.push_back(std::move(note));
     return MxResult();
   }
   if (!event.value.HasType() && !event.rest) {
@@ -458,16 +499,16 @@ MxResult MxMeasureReader::AddNote(pugi::xml_node element) {
       return Fail(MxStatus::kUnsupported, "a note without <type> whose duration is no note value cannot be held", element);
   }
   event.position = _cursor;
-  event.notes.push_back(note);
-  _measure->events.push_back(event);
-  _lastEvent = std::int32_t(_measure->events.size()) - 1;
+  event.notes.push_back(std::move(note));
+  _events.push_back(std::move(event));
+  _lastEvent = std::int32_t(_events.size()) - 1;
   MxItem item;
   item.kind = MxItem::Kind::kEvent;
   item.event = _lastEvent;
   item.position = _cursor;
   item.divisions = _state->divisions;
-  _measure->items.push_back(item);
-  Advance(event.duration);
+  _items.push_back(item);
+  Advance(_events.back().duration);
   if (!_cursor.IsValid()) return Fail(MxStatus::kUnsupported, "time values grow too large", element);
   return MxResult();
 }

@@ -66,6 +66,10 @@ class MxMeasureReader {
   MxPartState* _state;
   std::vector<std::int32_t>* _divisionsUsed;
   MxMeasure* _measure = nullptr;
+  // The measure's events and items while it is read, kept from measure to
+  // measure so that the measure's own vectors are allocated once at their size.
+  std::vector<MxEvent> _events;
+  std::vector<MxItem> _items;
   MxFraction _cursor;
   std::int32_t _lastEvent = -1;  // the event a <chord/> note joins
 };

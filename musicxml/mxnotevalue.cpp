@@ -55,7 +55,8 @@ std::int32_t HostDurationOf(const MxNoteValue& value) {
   static const Table table = [] {
     Table all{};
     for (std::int32_t type = 0; type <= kBreveIndex; ++type)
-      for (std::int32_t dots = 0; dots <= kMaxHostDots; ++dots) all.units[type][dots] = ComputeHostDuration({type, dots});
+      for (std::int32_t dots = 0; dots <= kMaxHostDots; ++dots)
+        all.units[type][dots] = ComputeHostDuration(MxNoteValue{type, dots});
     return all;
   }();
   return table.units[value.type][value.dots];

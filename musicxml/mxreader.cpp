@@ -76,26 +76,23 @@ std::string ReadStream(std::ifstream& in) {
   return text;
 }
 
-// Answers the depth of the deepest element, walking without recursion.
-std::int32_t Depth(pugi::xml_node root) {
-  std::int32_t deepest = 0;
-  std::int32_t depth = 0;
-  pugi::xml_node node = root;
-  while (node) {
-    if (depth > deepest) deepest = depth;
-    if (node.first_child()) {
-      node = node.first_child();
-      ++depth;
-      continue;
-    }
-    while (node && !node.next_sibling() && node != root) {
-      node = node.parent();
-      --depth;
-    }
-    if (!node || node == root) break;
-    node = node.next_sibling();
+// Finds the depth of the deepest node below the root (its children are at depth 1)
+// through pugixml's own walk, which runs without recursion.
+class DepthWalker : public pugi::xml_tree_walker {
+ public:
+  bool for_each(pugi::xml_node&) override {
+    // The walker counts the root's children as depth 0.
+    deepest = std::max(deepest, std::int32_t(depth()) + 1);
+    return true;
   }
-  return deepest;
+
+  std::int32_t deepest = 0;
+};
+
+std::int32_t Depth(pugi::xml_node root) {
+  DepthWalker walker;
+  root.traverse(walker);
+  return walker.deepest;
 }
 
 bool EndsWith(const std::string& text, const char* suffix) {

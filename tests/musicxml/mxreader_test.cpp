@@ -317,4 +317,33 @@ TEST(MxReader, MeasuresHoldVectorsOfExactlyTheirSize) {
   EXPECT_EQ(1u, score.parts[0].measures[1].events.size());
 }
 
+// Documents nesting deeper than 64 levels below the root are refused before anything walks them;
+// text counts as a level.
+TEST(MxReader, RefusesDocumentsNestedDeeperThanSixtyFourLevels) {
+  struct Case {
+    int elements;  // nested elements put under the root
+    bool text;     // whether the innermost holds text
+    bool reads;
+  };
+  const Case cases[] = {{63, false, true}, {64, false, true}, {63, true, true},
+                        {65, false, false}, {64, true, false}, {200, false, false}};
+  const std::string score = ScoreWith(Note("C4", 16, "whole"));
+  const std::size_t rootEnd = score.find('>', score.find("<score-partwise")) + 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.elements) + (c.text ? " with text" : ""));
+    std::string nested;
+    for (int i = 0; i < c.elements; ++i) nested += "<extra>";
+    if (c.text) nested += "words";
+    for (int i = 0; i < c.elements; ++i) nested += "</extra>";
+    MxScore read;
+    const std::string document = score.substr(0, rootEnd) + nested + score.substr(rootEnd);
+    const MxResult result = MxReader::ReadMemory(document, "deep.musicxml", &read);
+    EXPECT_EQ(c.reads, bool(result)) << result.Message();
+    if (!c.reads) {
+      EXPECT_EQ(MxStatus::kUnsupported, result.status);
+      EXPECT_NE(std::string::npos, result.Message().find("deeper")) << result.Message();
+    }
+  }
+}
+
 }  // namespace

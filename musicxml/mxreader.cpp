@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <utility>
 
 #include "musicxml/mxarchive.h"
@@ -70,10 +71,9 @@ std::int64_t FileSize(std::ifstream& in) {
 
 // Reads a whole stream whose size is not known beforehand.
 std::string ReadStream(std::ifstream& in) {
-  std::string text;
-  char chunk[1 << 16];
-  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) text.append(chunk, std::size_t(in.gcount()));
-  return text;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
 // Finds the depth of the deepest node below the root (its children are at depth 1)
@@ -111,13 +111,12 @@ MxResult MxReader::ReadFile(const std::string& path, MxScore* score) {
     return MxResult::Fail(MxStatus::kFileNotFound, std::string("cannot open the file (") + std::strerror(errno) + ")",
                           path);
   const std::int64_t size = FileSize(in);
-  if (size < 0) {
-    // Not a regular file: read as a stream, then as bytes held in memory.
+  if (size < 0 || std::uint64_t(size) > kMaxTextSize) {
+    // No size to trust (a pipe; a folder answers a huge one): read as a stream, then as bytes held in memory.
     const std::string bytes = ReadStream(in);
     if (in.bad()) return MxResult::Fail(MxStatus::kReadError, "cannot read the file", path);
     return ReadFileBytes(bytes, path, score);
   }
-  if (std::uint64_t(size) > kMaxTextSize) return MxResult::Fail(MxStatus::kUnsupported, "the file is too large", path);
   // The text is read once, into the buffer that the document parses in place and keeps.
   ParserBuffer buffer{std::size_t(size)};
   if (buffer.Bytes() == nullptr) return MxResult::Fail(MxStatus::kReadError, "no memory to read the file", path);

@@ -346,4 +346,15 @@ TEST(MxReader, RefusesDocumentsNestedDeeperThanSixtyFourLevels) {
   }
 }
 
+// A path without a size to trust (here a folder) is read as a stream, as any other bytes are.
+TEST(MxReader, ReadsAPathWithoutASizeAsAStream) {
+  const testsupport::TempFolder temporary;
+  MxScore fromFolder;
+  const MxResult folderResult = MxReader::ReadFile(temporary.Path(), &fromFolder);
+  MxScore fromNothing;
+  const MxResult emptyResult = MxReader::ReadMemory("", temporary.Path(), &fromNothing);
+  EXPECT_EQ(MxStatus::kNotXml, folderResult.status);
+  EXPECT_EQ(emptyResult.Message(), folderResult.Message());
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "musicxml/mxharmony.h"
 #include "musicxml/mxhostclefs.h"
@@ -191,7 +192,7 @@ MxResult MxHostImport::Import(const MxScore& score, std::int16_t layers, simhost
         if (clef != previousClef) document->SetClef(staff, number, clef);
         previousClef = clef;
         const std::uint16_t key = MxHostStaves::KeyAt(*document, staff, number);
-        const auto streams = MxPartLayout::LayerStreams(measure, s);
+        auto streams = MxPartLayout::LayerStreams(measure, s);
         for (std::size_t layer = 0; layer < streams.size(); ++layer) {
           const simhost::LayerPlace place{staff, number, std::int16_t(layer)};
           std::vector<EXENTRY> entries(streams[layer].size());
@@ -207,8 +208,9 @@ MxResult MxHostImport::Import(const MxScore& score, std::int16_t layers, simhost
             return MxResult::Fail(MxStatus::kHostError, "the host refused the entries of a layer", score.fileName);
           result = AddTuplets(score, measure, streams[layer], place, document);
           if (!result) return result;
-          binding->events[place] = streams[layer];
-          binding->stored[place] = document->Entries(place);
+          // Places come in ascending order: each goes in at the end of the maps.
+          binding->events.insert_or_assign(binding->events.end(), place, std::move(streams[layer]));
+          binding->stored.insert_or_assign(binding->stored.end(), place, document->Entries(place));
         }
       }
     }

@@ -70,6 +70,15 @@ void AddArticulations(const MxEvent& event, std::int32_t entry, simhost::Documen
   if (!records.empty()) markings->articulations[entry] = records;
 }
 
+// The slurs of every note of the chord, in document order.
+std::vector<pugi::xml_node> SlurElements(const MxEvent& event) {
+  std::vector<pugi::xml_node> slurs;
+  for (const MxNote& note : event.notes)
+    for (pugi::xml_node notations : note.source.children("notations"))
+      for (pugi::xml_node slur : notations.children("slur")) slurs.push_back(slur);
+  return slurs;
+}
+
 // The host's slur type of a start element: its placement (or orientation) and line type.
 std::int16_t SlurTypeOf(pugi::xml_node start) {
   std::string placement = start.attribute("placement").value();
@@ -95,11 +104,10 @@ class SlurPairing {
   // Reads the slurs of an event: the stops first, as a note may end one slur and start the next of that number.
   void Event(const MxEvent& event, const EntryRef& ref) {
     static const char* const kOrder[] = {"stop", "continue", "start"};
+    const std::vector<pugi::xml_node> slurs = SlurElements(event);
     for (const char* type : kOrder)
-      for (const MxNote& note : event.notes)
-        for (pugi::xml_node notations : note.source.children("notations"))
-          for (pugi::xml_node slur : notations.children("slur"))
-            if (std::strcmp(slur.attribute("type").value(), type) == 0) Mark(slur, type, ref);
+      for (pugi::xml_node slur : slurs)
+        if (std::strcmp(slur.attribute("type").value(), type) == 0) Mark(slur, type, ref);
   }
 
  private:

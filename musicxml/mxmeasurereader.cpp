@@ -1,6 +1,8 @@
 #include "musicxml/mxmeasurereader.h"
 
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 #include "musicxml/mxtext.h"
 
@@ -33,7 +35,84 @@ char ClefSignLetter(const std::string& sign) {
   return 0;
 }
 
+// Keeps `child` in `*slot` when it is the first child of that name; answers whether the name matched.
+bool TakeFirst(pugi::xml_node child, const char* name, pugi::xml_node* slot) {
+  if (!Is(child, name)) return false;
+  if (!*slot) *slot = child;
+  return true;
+}
+
+// Moves what `scratch` holds into `kept`, which takes no more room than that; `scratch` keeps its room for reuse.
+template <typename T>
+void KeepExactly(std::vector<T>* scratch, std::vector<T>* kept) {
+  kept->clear();
+  kept->shrink_to_fit();
+  kept->reserve(scratch->size());
+  std::move(scratch->begin(), scratch->end(), std::back_inserter(*kept));
+  scratch->clear();
+}
+
+// Answers the element's text when it is one character once trimmed, '?' otherwise (also for no element).
+char SingleLetter(pugi::xml_node node) {
+  auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  const char* text = node.text().get();
+  while (isBlank(*text)) ++text;
+  if (*text == 0) return '?';
+  const char letter = *text++;
+  while (isBlank(*text)) ++text;
+  return *text == 0 ? letter : '?';
+}
+
 }  // namespace
+
+// The children of a <note> the reader looks at, found in one pass over them:
+// the first of each name (as child(name) would find it), and the ties and dots among all of them.
+struct MxMeasureReader::NoteChildren {
+  pugi::xml_node chord, grace, cue, pitch, unpitched, rest, staff, voice, type, timeModification, duration;
+  bool tieStart = false;
+  bool tieStop = false;
+  std::int32_t dots = 0;
+
+  static NoteChildren Of(pugi::xml_node note) {
+    NoteChildren found;
+    for (pugi::xml_node child = note.first_child(); child; child = child.next_sibling()) found.Classify(child);
+    return found;
+  }
+
+ private:
+  // Sorts by the first letter, so that most children are compared with one or two names at most.
+  void Classify(pugi::xml_node child) {
+    const char* name = child.name();
+    switch (name[0]) {
+      case 'c': TakeFirst(child, "chord", &chord) || TakeFirst(child, "cue", &cue); break;
+      case 'd': CountDot(child) || TakeFirst(child, "duration", &duration); break;
+      case 'g': TakeFirst(child, "grace", &grace); break;
+      case 'p': TakeFirst(child, "pitch", &pitch); break;
+      case 'r': TakeFirst(child, "rest", &rest); break;
+      case 's': TakeFirst(child, "staff", &staff); break;
+      case 't':
+        NoteTie(child) || TakeFirst(child, "type", &type) || TakeFirst(child, "time-modification", &timeModification);
+        break;
+      case 'u': TakeFirst(child, "unpitched", &unpitched); break;
+      case 'v': TakeFirst(child, "voice", &voice); break;
+      default: break;
+    }
+  }
+
+  bool CountDot(pugi::xml_node child) {
+    if (!Is(child, "dot")) return false;
+    ++dots;
+    return true;
+  }
+
+  bool NoteTie(pugi::xml_node child) {
+    if (!Is(child, "tie")) return false;
+    const char* kind = child.attribute("type").value();
+    tieStart = tieStart || std::strcmp(kind, "start") == 0;
+    tieStop = tieStop || std::strcmp(kind, "stop") == 0;
+    return true;
+  }
+};
 
 MxMeasureReader::MxMeasureReader(const MxScore& score, MxPartState* state, std::vector<std::int32_t>* divisionsUsed)
     : _score(score), _state(state), _divisionsUsed(divisionsUsed) {
@@ -57,8 +136,7 @@ void MxMeasureReader::Advance(const MxFraction& amount) {
   if (_measure->duration < _cursor) _measure->duration = _cursor;
 }
 
-MxResult MxMeasureReader::ReadDuration(pugi::xml_node owner, MxFraction* duration) const {
-  pugi::xml_node node = owner.child("duration");
+MxResult MxMeasureReader::ReadDuration(pugi::xml_node owner, pugi::xml_node node, MxFraction* duration) const {
   if (!node) return Fail(MxStatus::kBadValue, std::string("<") + owner.name() + "> without <duration>", owner);
   std::int64_t value = 0;
   if (!ParseWholeNumber(node.text().get(), INT64_MIN / 2, kMaxWhole, &value))
@@ -71,6 +149,8 @@ MxResult MxMeasureReader::ReadDuration(pugi::xml_node owner, MxFraction* duratio
 
 MxResult MxMeasureReader::Read(pugi::xml_node element, MxMeasure* measure, std::vector<MxClefChange>* clefChanges) {
   _measure = measure;
+  _events.clear();
+  _items.clear();
   _cursor = MxFraction();
   _lastEvent = -1;
   measure->source = element;
@@ -88,7 +168,7 @@ MxResult MxMeasureReader::Read(pugi::xml_node element, MxMeasure* measure, std::
     }
     if (Is(child, "backup") || Is(child, "forward")) {
       MxFraction amount;
-      MxResult result = ReadDuration(child, &amount);
+      MxResult result = ReadDuration(child, child.child("duration"), &amount);
       if (!result) return result;
       if (Is(child, "backup")) {
         // A backup past the start of the measure (a known exporter fault) stops at the start, as readers do.
@@ -106,13 +186,18 @@ MxResult MxMeasureReader::Read(pugi::xml_node element, MxMeasure* measure, std::
     item.element = child;
     item.position = _cursor;
     item.divisions = _state->divisions;
-    measure->items.push_back(item);
+    _items.push_back(item);
     if (Is(child, "attributes")) {
-      MxResult result = ReadAttributes(child, std::int32_t(measure->items.size()) - 1, clefChanges);
+      MxResult result = ReadAttributes(child, std::int32_t(_items.size()) - 1, clefChanges);
       if (!result) return result;
-      measure->items.back().divisions = _state->divisions;
+      _items.back().divisions = _state->divisions;
     }
   }
+  KeepExactly(&_events, &measure->events);
+  KeepExactly(&_items, &measure->items);
+  // A chord's notes grew one by one: let each event keep no more room than its notes take.
+  for (MxEvent& event : measure->events)
+    if (event.notes.capacity() > event.notes.size()) event.notes.shrink_to_fit();
   measure->keys.resize(std::size_t(_state->staves));
   measure->clefs.resize(std::size_t(_state->staves));
   measure->staffTimes.resize(std::size_t(_state->staves), measure->time);
@@ -270,97 +355,122 @@ MxResult MxMeasureReader::ReadClef(pugi::xml_node clef, std::int32_t item, std::
 }
 
 MxResult MxMeasureReader::ReadNote(pugi::xml_node element, MxNote* note, MxEvent* event, bool* chord) const {
+  const NoteChildren children = NoteChildren::Of(element);
   note->source = element;
   note->line = _score.LineOf(element);
-  *chord = bool(element.child("chord"));
-  event->grace = bool(element.child("grace"));
-  event->cue = bool(element.child("cue"));
+  *chord = bool(children.chord);
+  event->grace = bool(children.grace);
+  event->cue = bool(children.cue);
+  MxResult result = ReadNotePlace(element, children, note, event);
+  if (!result) return result;
+  note->tieStart = children.tieStart;
+  note->tieStop = children.tieStop;
   std::int64_t number = 0;
-  if (pugi::xml_node pitch = element.child("pitch")) {
-    note->hasPitch = true;
-    note->pitch.step = TrimmedText(pitch.child("step")).size() == 1 ? TrimmedText(pitch.child("step"))[0] : '?';
-    if (StepIndex(note->pitch.step) < 0)
-      return Fail(MxStatus::kBadValue, "step \"" + TrimmedText(pitch.child("step")) + "\" is no note letter", pitch);
-    if (pugi::xml_node alter = pitch.child("alter")) {
-      if (!ParseWholeNumber(alter.text().get(), -3, 3, &number))
-        return Fail(MxStatus::kUnsupported,
-                    "alter \"" + TrimmedText(alter) + "\" (a microtone or more than a triple accidental) cannot be held",
-                    alter);
-      note->pitch.alter = std::int32_t(number);
-    }
-    if (!ParseWholeNumber(pitch.child("octave").text().get(), 0, 9, &number))
-      return Fail(MxStatus::kBadValue, "octave \"" + TrimmedText(pitch.child("octave")) + "\" is out of range", pitch);
-    note->pitch.octave = std::int32_t(number);
-  } else if (pugi::xml_node placed = element.child("unpitched") ? element.child("unpitched") : element.child("rest")) {
-    event->rest = Is(placed, "rest");
-    note->unpitched = !event->rest;
-    pugi::xml_node step = placed.child("display-step");
-    if (step) {
-      note->hasPitch = true;
-      const std::string letter = TrimmedText(step);
-      note->pitch.step = letter.size() == 1 ? letter[0] : '?';
-      if (StepIndex(note->pitch.step) < 0)
-        return Fail(MxStatus::kBadValue, "display-step \"" + letter + "\" is no note letter", step);
-      if (!ParseWholeNumber(placed.child("display-octave").text().get(), 0, 9, &number))
-        return Fail(MxStatus::kBadValue, "display-octave is missing or out of range", placed);
-      note->pitch.octave = std::int32_t(number);
-    } else if (note->unpitched) {
-      // An unpitched note without a display position sits on the middle line of a treble staff.
-      note->hasPitch = true;
-      note->pitch = MxPitch{'B', 0, 4};
-    }
-  } else {
-    return Fail(MxStatus::kBadValue, "<note> without <pitch>, <unpitched> or <rest>", element);
-  }
-  for (pugi::xml_node tie : element.children("tie")) {
-    const std::string type = tie.attribute("type").value();
-    if (type == "start") note->tieStart = true;
-    if (type == "stop") note->tieStop = true;
-  }
-  if (pugi::xml_node staff = element.child("staff")) {
-    if (!ParseWholeNumber(staff.text().get(), 1, kMaxStaves, &number))
-      return Fail(MxStatus::kBadValue, "staff \"" + TrimmedText(staff) + "\" is not a staff number", staff);
+  if (children.staff) {
+    if (!ParseWholeNumber(children.staff.text().get(), 1, kMaxStaves, &number))
+      return Fail(MxStatus::kBadValue, "staff \"" + TrimmedText(children.staff) + "\" is not a staff number",
+                  children.staff);
     note->displayStaff = std::int32_t(number);
   }
-  if (pugi::xml_node voice = element.child("voice")) {
-    if (!ParseWholeNumber(voice.text().get(), 1, 1 << 20, &number))
-      return Fail(MxStatus::kUnsupported, "voice \"" + TrimmedText(voice) + "\" is not a voice number", voice);
+  if (children.voice) {
+    if (!ParseWholeNumber(children.voice.text().get(), 1, 1 << 20, &number))
+      return Fail(MxStatus::kUnsupported, "voice \"" + TrimmedText(children.voice) + "\" is not a voice number",
+                  children.voice);
     event->voice = std::int32_t(number);
   }
-  if (pugi::xml_node type = element.child("type")) {
-    event->value.type = NoteTypeFromName(TrimmedText(type).c_str());
-    if (event->value.type < 0)
-      return Fail(MxStatus::kBadValue, "note type \"" + TrimmedText(type) + "\" is unknown", type);
-    for (pugi::xml_node dot = element.child("dot"); dot; dot = dot.next_sibling("dot")) ++event->value.dots;
-    if (HostDurationOf(event->value) == 0)
-      return Fail(MxStatus::kUnsupported,
-                  "the note value \"" + TrimmedText(type) + "\" with " + std::to_string(event->value.dots) +
-                      " dot(s) cannot be held",
-                  type);
-  }
-  if (pugi::xml_node modification = element.child("time-modification")) {
-    MxTimeModification& tm = event->timeModification;
-    tm.present = true;
-    std::int64_t actual = 0;
-    std::int64_t normal = 0;
-    if (!ParseWholeNumber(modification.child("actual-notes").text().get(), 1, 4096, &actual) ||
-        !ParseWholeNumber(modification.child("normal-notes").text().get(), 1, 4096, &normal))
-      return Fail(MxStatus::kBadValue, "time-modification without usable actual-notes and normal-notes", modification);
-    tm.actual = std::int32_t(actual);
-    tm.normal = std::int32_t(normal);
-    if (pugi::xml_node normalType = modification.child("normal-type")) {
-      tm.normalValue.type = NoteTypeFromName(TrimmedText(normalType).c_str());
-      if (tm.normalValue.type < 0)
-        return Fail(MxStatus::kBadValue, "normal-type \"" + TrimmedText(normalType) + "\" is unknown", normalType);
-      for (pugi::xml_node dot = modification.child("normal-dot"); dot; dot = dot.next_sibling("normal-dot"))
-        ++tm.normalValue.dots;
-    }
-  }
-  if (!event->grace) {
-    MxResult result = ReadDuration(element, &event->duration);
+  if (children.type) {
+    result = ReadNoteType(children.type, children.dots, &event->value);
     if (!result) return result;
-  } else if (!event->value.HasType()) {
+  }
+  if (children.timeModification) {
+    result = ReadTimeModification(children.timeModification, &event->timeModification);
+    if (!result) return result;
+  }
+  if (!event->grace) return ReadDuration(element, children.duration, &event->duration);
+  if (!event->value.HasType())
     return Fail(MxStatus::kUnsupported, "a grace note without <type> cannot be held", element);
+  return MxResult();
+}
+
+MxResult MxMeasureReader::ReadNotePlace(pugi::xml_node element, const NoteChildren& children, MxNote* note,
+                                        MxEvent* event) const {
+  if (children.pitch) return ReadPitch(children.pitch, note);
+  const pugi::xml_node placed = children.unpitched ? children.unpitched : children.rest;
+  if (!placed) return Fail(MxStatus::kBadValue, "<note> without <pitch>, <unpitched> or <rest>", element);
+  event->rest = !children.unpitched;
+  note->unpitched = !event->rest;
+  pugi::xml_node step = placed.child("display-step");
+  if (step) {
+    note->hasPitch = true;
+    note->pitch.step = SingleLetter(step);
+    if (StepIndex(note->pitch.step) < 0)
+      return Fail(MxStatus::kBadValue, "display-step \"" + TrimmedText(step) + "\" is no note letter", step);
+    std::int64_t octave = 0;
+    if (!ParseWholeNumber(placed.child("display-octave").text().get(), 0, 9, &octave))
+      return Fail(MxStatus::kBadValue, "display-octave is missing or out of range", placed);
+    note->pitch.octave = std::int32_t(octave);
+  } else if (note->unpitched) {
+    // An unpitched note without a display position sits on the middle line of a treble staff.
+    note->hasPitch = true;
+    note->pitch = MxPitch{'B', 0, 4};
+  }
+  return MxResult();
+}
+
+MxResult MxMeasureReader::ReadPitch(pugi::xml_node pitch, MxNote* note) const {
+  pugi::xml_node step;
+  pugi::xml_node alter;
+  pugi::xml_node octave;
+  for (pugi::xml_node child = pitch.first_child(); child; child = child.next_sibling()) {
+    TakeFirst(child, "step", &step) || TakeFirst(child, "alter", &alter) || TakeFirst(child, "octave", &octave);
+  }
+  note->hasPitch = true;
+  note->pitch.step = SingleLetter(step);
+  if (StepIndex(note->pitch.step) < 0)
+    return Fail(MxStatus::kBadValue, "step \"" + TrimmedText(step) + "\" is no note letter", pitch);
+  std::int64_t number = 0;
+  if (alter) {
+    if (!ParseWholeNumber(alter.text().get(), -3, 3, &number))
+      return Fail(MxStatus::kUnsupported,
+                  "alter \"" + TrimmedText(alter) + "\" (a microtone or more than a triple accidental) cannot be held",
+                  alter);
+    note->pitch.alter = std::int32_t(number);
+  }
+  if (!ParseWholeNumber(octave.text().get(), 0, 9, &number))
+    return Fail(MxStatus::kBadValue, "octave \"" + TrimmedText(octave) + "\" is out of range", pitch);
+  note->pitch.octave = std::int32_t(number);
+  return MxResult();
+}
+
+MxResult MxMeasureReader::ReadNoteType(pugi::xml_node type, std::int32_t dots, MxNoteValue* value) const {
+  // Most files write the name alone; trimming, which copies the text, is for the others.
+  value->type = NoteTypeFromName(type.text().get());
+  if (value->type < 0) value->type = NoteTypeFromName(TrimmedText(type).c_str());
+  if (value->type < 0) return Fail(MxStatus::kBadValue, "note type \"" + TrimmedText(type) + "\" is unknown", type);
+  value->dots = dots;
+  if (HostDurationOf(*value) == 0)
+    return Fail(MxStatus::kUnsupported,
+                "the note value \"" + TrimmedText(type) + "\" with " + std::to_string(value->dots) +
+                    " dot(s) cannot be held",
+                type);
+  return MxResult();
+}
+
+MxResult MxMeasureReader::ReadTimeModification(pugi::xml_node modification, MxTimeModification* tm) const {
+  tm->present = true;
+  std::int64_t actual = 0;
+  std::int64_t normal = 0;
+  if (!ParseWholeNumber(modification.child("actual-notes").text().get(), 1, 4096, &actual) ||
+      !ParseWholeNumber(modification.child("normal-notes").text().get(), 1, 4096, &normal))
+    return Fail(MxStatus::kBadValue, "time-modification without usable actual-notes and normal-notes", modification);
+  tm->actual = std::int32_t(actual);
+  tm->normal = std::int32_t(normal);
+  if (pugi::xml_node normalType = modification.child("normal-type")) {
+    tm->normalValue.type = NoteTypeFromName(TrimmedText(normalType).c_str());
+    if (tm->normalValue.type < 0)
+      return Fail(MxStatus::kBadValue, "normal-type \"" + TrimmedText(normalType) + "\" is unknown", normalType);
+    for (pugi::xml_node dot = modification.child("normal-dot"); dot; dot = dot.next_sibling("normal-dot"))
+      ++tm->normalValue.dots;
   }
   return MxResult();
 }
@@ -371,13 +481,13 @@ MxResult MxMeasureReader::AddNote(pugi::xml_node element) {
   bool chord = false;
   MxResult result = ReadNote(element, &note, &event, &chord);
   if (!result) return result;
-  if (chord && _lastEvent >= 0 && !event.rest && !_measure->events[std::size_t(_lastEvent)].rest) {
-    MxEvent& lead = _measure->events[std::size_t(_lastEvent)];
+  if (chord && _lastEvent >= 0 && !event.rest && !_events[std::size_t(_lastEvent)].rest) {
+    MxEvent& lead = _events[std::size_t(_lastEvent)];
     if (lead.duration != event.duration || (event.value.HasType() && lead.value != event.value) ||
         lead.grace != event.grace)
       return Fail(MxStatus::kUnsupported, "chord notes of different values or durations cannot be held", element);
     if (lead.notes.size() >= 12) return Fail(MxStatus::kUnsupported, "a chord of more than 12 notes cannot be held", element);
-    lead.notes.push_back(note);
+    lead.notes.push_back(std::move(note));
     return MxResult();
   }
   if (!event.value.HasType() && !event.rest) {
@@ -389,16 +499,16 @@ MxResult MxMeasureReader::AddNote(pugi::xml_node element) {
       return Fail(MxStatus::kUnsupported, "a note without <type> whose duration is no note value cannot be held", element);
   }
   event.position = _cursor;
-  event.notes.push_back(note);
-  _measure->events.push_back(event);
-  _lastEvent = std::int32_t(_measure->events.size()) - 1;
+  event.notes.push_back(std::move(note));
+  _events.push_back(std::move(event));
+  _lastEvent = std::int32_t(_events.size()) - 1;
   MxItem item;
   item.kind = MxItem::Kind::kEvent;
   item.event = _lastEvent;
   item.position = _cursor;
   item.divisions = _state->divisions;
-  _measure->items.push_back(item);
-  Advance(event.duration);
+  _items.push_back(item);
+  Advance(_events.back().duration);
   if (!_cursor.IsValid()) return Fail(MxStatus::kUnsupported, "time values grow too large", element);
   return MxResult();
 }

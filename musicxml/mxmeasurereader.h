@@ -42,7 +42,10 @@ class MxMeasureReader {
 
  private:
   MxResult Fail(MxStatus status, const std::string& description, pugi::xml_node where) const;
-  MxResult ReadDuration(pugi::xml_node owner, MxFraction* duration) const;
+  struct NoteChildren;
+
+  // Reads the <duration> element `node` of `owner` (none when it has none).
+  MxResult ReadDuration(pugi::xml_node owner, pugi::xml_node node, MxFraction* duration) const;
   MxResult ReadAttributes(pugi::xml_node element, std::int32_t item, std::vector<MxClefChange>* clefChanges);
   MxResult ReadKey(pugi::xml_node key);
   MxResult ReadTime(pugi::xml_node time);
@@ -50,6 +53,11 @@ class MxMeasureReader {
   MxResult ParseTime(pugi::xml_node time, MxTime* parsed) const;
   MxResult ReadClef(pugi::xml_node clef, std::int32_t item, std::vector<MxClefChange>* clefChanges);
   MxResult ReadNote(pugi::xml_node element, MxNote* note, MxEvent* event, bool* chord) const;
+  // Reads what places the note: its pitch, or the display position of an unpitched note or a rest.
+  MxResult ReadNotePlace(pugi::xml_node element, const NoteChildren& children, MxNote* note, MxEvent* event) const;
+  MxResult ReadPitch(pugi::xml_node pitch, MxNote* note) const;
+  MxResult ReadNoteType(pugi::xml_node type, std::int32_t dots, MxNoteValue* value) const;
+  MxResult ReadTimeModification(pugi::xml_node modification, MxTimeModification* tm) const;
   MxResult AddNote(pugi::xml_node element);
   void Advance(const MxFraction& amount);
   void GrowStaves(std::int32_t staves);
@@ -58,6 +66,10 @@ class MxMeasureReader {
   MxPartState* _state;
   std::vector<std::int32_t>* _divisionsUsed;
   MxMeasure* _measure = nullptr;
+  // The measure's events and items while it is read, kept from measure to
+  // measure so that the measure's own vectors are allocated once at their size.
+  std::vector<MxEvent> _events;
+  std::vector<MxItem> _items;
   MxFraction _cursor;
   std::int32_t _lastEvent = -1;  // the event a <chord/> note joins
 };

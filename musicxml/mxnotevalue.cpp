@@ -36,11 +36,30 @@ MxFraction NoteValueLength(const MxNoteValue& value) {
   return plain * factor;
 }
 
-std::int32_t HostDurationOf(const MxNoteValue& value) {
-  if (!value.HasType() || value.type > kBreveIndex || value.dots < 0 || value.dots > kMaxHostDots) return 0;
+namespace {
+
+std::int32_t ComputeHostDuration(const MxNoteValue& value) {
   std::int64_t units = 0;
   if (!NoteValueLength(value).ToUnits(kHostUnitsPerQuarter, &units)) return 0;
   return units > 0x7FFF ? 0 : std::int32_t(units);
+}
+
+}  // namespace
+
+std::int32_t HostDurationOf(const MxNoteValue& value) {
+  if (!value.HasType() || value.type > kBreveIndex || value.dots < 0 || value.dots > kMaxHostDots) return 0;
+  // Every value the host can hold, worked out once: the reader asks for every note.
+  struct Table {
+    std::int32_t units[kBreveIndex + 1][kMaxHostDots + 1];
+  };
+  static const Table table = [] {
+    Table all{};
+    for (std::int32_t type = 0; type <= kBreveIndex; ++type)
+      for (std::int32_t dots = 0; dots <= kMaxHostDots; ++dots)
+        all.units[type][dots] = ComputeHostDuration(MxNoteValue{type, dots});
+    return all;
+  }();
+  return table.units[value.type][value.dots];
 }
 
 MxNoteValue NoteValueOfLength(const MxFraction& length) {

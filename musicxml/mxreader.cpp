@@ -1,6 +1,8 @@
 #include "musicxml/mxreader.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -17,48 +19,80 @@ namespace {
 // anything walks them recursively.
 constexpr std::int32_t kMaxDepth = 64;
 
-std::vector<std::size_t> LineStarts(const std::string& text) {
-  std::vector<std::size_t> starts{0};
-  const char* const begin = text.data();
-  const char* const end = begin + text.size();
-  for (const char* at = begin; at < end; ++at) {
+// Lines are found by 32-bit offsets: larger texts are refused.
+constexpr std::uint64_t kMaxTextSize = 0xFFFFFFFFu;
+
+// A zip archive is told by its first bytes.
+constexpr std::size_t kArchiveSignatureSize = 4;
+
+// Answers where each line of the text begins, as offsets from its start.
+std::vector<std::uint32_t> LineStarts(const char* text, std::size_t size) {
+  std::vector<std::uint32_t> starts{0};
+  const char* const end = text + size;
+  for (const char* at = text; at < end; ++at) {
     at = static_cast<const char*>(std::memchr(at, '\n', std::size_t(end - at)));
     if (at == nullptr) break;
-    starts.push_back(std::size_t(at - begin) + 1);
+    starts.push_back(std::uint32_t(at - text) + 1);
   }
   return starts;
 }
 
-std::int32_t LineAtOffset(const std::vector<std::size_t>& starts, std::ptrdiff_t offset) {
-  if (offset < 0) return 0;
-  std::int32_t line = 0;
-  for (std::size_t start : starts) {
-    if (start > std::size_t(offset)) break;
-    ++line;
+// A buffer from pugixml's allocator, which a document can take over: freed here unless released.
+class ParserBuffer {
+ public:
+  explicit ParserBuffer(std::size_t size)
+      // One byte more than asked, so that an empty text has a buffer too.
+      : _bytes(static_cast<char*>(pugi::get_memory_allocation_function()(size + 1))), _size(size) {}
+  ParserBuffer(const ParserBuffer&) = delete;
+  ParserBuffer& operator=(const ParserBuffer&) = delete;
+  ~ParserBuffer() {
+    if (_bytes != nullptr) pugi::get_memory_deallocation_function()(_bytes);
   }
-  return line;
+
+  char* Bytes() const { return _bytes; }
+  std::size_t Size() const { return _size; }
+  char* Release() { return std::exchange(_bytes, nullptr); }
+
+ private:
+  char* _bytes;
+  std::size_t _size;
+};
+
+// Answers the size of an open file, or -1 when it cannot tell (a pipe, say).
+std::int64_t FileSize(std::ifstream& in) {
+  const std::ifstream::pos_type end = in.seekg(0, std::ios::end).tellg();
+  in.seekg(0, std::ios::beg);
+  if (!in || end < 0) {
+    in.clear();
+    return -1;
+  }
+  return std::int64_t(end);
 }
 
-// Answers the depth of the deepest element, walking without recursion.
-std::int32_t Depth(pugi::xml_node root) {
-  std::int32_t deepest = 0;
-  std::int32_t depth = 0;
-  pugi::xml_node node = root;
-  while (node) {
-    if (depth > deepest) deepest = depth;
-    if (node.first_child()) {
-      node = node.first_child();
-      ++depth;
-      continue;
-    }
-    while (node && !node.next_sibling() && node != root) {
-      node = node.parent();
-      --depth;
-    }
-    if (!node || node == root) break;
-    node = node.next_sibling();
+// Reads a whole stream whose size is not known beforehand.
+std::string ReadStream(std::ifstream& in) {
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// Finds the depth of the deepest node below the root (its children are at depth 1)
+// through pugixml's own walk, which runs without recursion.
+class DepthWalker : public pugi::xml_tree_walker {
+ public:
+  bool for_each(pugi::xml_node&) override {
+    // The walker counts the root's children as depth 0.
+    deepest = std::max(deepest, std::int32_t(depth()) + 1);
+    return true;
   }
-  return deepest;
+
+  std::int32_t deepest = 0;
+};
+
+std::int32_t Depth(pugi::xml_node root) {
+  DepthWalker walker;
+  root.traverse(walker);
+  return walker.deepest;
 }
 
 bool EndsWith(const std::string& text, const char* suffix) {
@@ -76,13 +110,31 @@ MxResult MxReader::ReadFile(const std::string& path, MxScore* score) {
   if (!in)
     return MxResult::Fail(MxStatus::kFileNotFound, std::string("cannot open the file (") + std::strerror(errno) + ")",
                           path);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) return MxResult::Fail(MxStatus::kReadError, "cannot read the file", path);
-  const std::string content = bytes.str();
-  if (EndsWith(path, ".mxl") && !MxArchive::LooksLikeZip(content))
+  const std::int64_t size = FileSize(in);
+  if (size < 0 || std::uint64_t(size) > kMaxTextSize) {
+    // No size to trust (a pipe; a folder answers a huge one): read as a stream, then as bytes held in memory.
+    const std::string bytes = ReadStream(in);
+    if (in.bad()) return MxResult::Fail(MxStatus::kReadError, "cannot read the file", path);
+    return ReadFileBytes(bytes, path, score);
+  }
+  // The text is read once, into the buffer that the document parses in place and keeps.
+  ParserBuffer buffer{std::size_t(size)};
+  if (buffer.Bytes() == nullptr) return MxResult::Fail(MxStatus::kReadError, "no memory to read the file", path);
+  in.read(buffer.Bytes(), std::streamsize(size));
+  if (in.bad() || in.gcount() != std::streamsize(size))
+    return MxResult::Fail(MxStatus::kReadError, "cannot read the file", path);
+  const std::string start(buffer.Bytes(), std::min<std::size_t>(buffer.Size(), kArchiveSignatureSize));
+  if (MxArchive::LooksLikeZip(start) || EndsWith(path, ".mxl"))
+    return ReadFileBytes(std::string(buffer.Bytes(), buffer.Size()), path, score);
+  *score = MxScore();
+  score->fileName = path;
+  return ReadDocument(buffer.Release(), std::size_t(size), score);
+}
+
+MxResult MxReader::ReadFileBytes(const std::string& bytes, const std::string& path, MxScore* score) {
+  if (EndsWith(path, ".mxl") && !MxArchive::LooksLikeZip(bytes))
     return MxResult::Fail(MxStatus::kNotZip, "a .mxl file must be a zip archive, and this one is not", path);
-  return ReadMemory(content, path, score);
+  return ReadMemory(bytes, path, score);
 }
 
 MxResult MxReader::ReadMemory(const std::string& bytes, const std::string& name, MxScore* score) {
@@ -96,17 +148,28 @@ MxResult MxReader::ReadMemory(const std::string& bytes, const std::string& name,
 }
 
 MxResult MxReader::ReadDocument(const std::string& text, MxScore* score) {
-  std::vector<std::size_t> starts = LineStarts(text);
-  const pugi::xml_parse_result parsed = score->Document().load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
+  if (text.size() > kMaxTextSize)
+    return MxResult::Fail(MxStatus::kUnsupported, "the document is too large", score->fileName);
+  ParserBuffer buffer{text.size()};
+  if (buffer.Bytes() == nullptr)
+    return MxResult::Fail(MxStatus::kReadError, "no memory to read the document", score->fileName);
+  std::memcpy(buffer.Bytes(), text.data(), text.size());
+  return ReadDocument(buffer.Release(), text.size(), score);
+}
+
+MxResult MxReader::ReadDocument(char* text, std::size_t size, MxScore* score) {
+  // Lines are counted before parsing, which rewrites the text in place.
+  score->SetLineStarts(LineStarts(text, size));
+  const pugi::xml_parse_result parsed =
+      score->Document().load_buffer_inplace_own(text, size, pugi::parse_default | pugi::parse_ws_pcdata_single);
   if (parsed.status == pugi::status_no_document_element)
     return MxResult::Fail(MxStatus::kNotXml, "not well-formed XML: the file holds no XML element", score->fileName, 1);
   if (!parsed) {
     std::string description = std::string("not well-formed XML: ") + parsed.description();
-    if (parsed.offset >= std::ptrdiff_t(text.size()) - 1 || parsed.status == pugi::status_end_element_mismatch)
+    if (parsed.offset >= std::ptrdiff_t(size) - 1 || parsed.status == pugi::status_end_element_mismatch)
       description += " (is the file truncated?)";
-    return MxResult::Fail(MxStatus::kNotXml, description, score->fileName, LineAtOffset(starts, parsed.offset));
+    return MxResult::Fail(MxStatus::kNotXml, description, score->fileName, score->LineAtOffset(parsed.offset));
   }
-  score->SetLineStarts(std::move(starts));
   pugi::xml_node root = score->Root();
   if (!root) return MxResult::Fail(MxStatus::kNotXml, "the document has no root element", score->fileName);
   if (std::strcmp(root.name(), "score-partwise") != 0) {

@@ -21,7 +21,11 @@ class MxReader {
   static MxResult ReadMemory(const std::string& bytes, const std::string& name, MxScore* score);
 
  private:
+  // Reads the bytes of a file: a zip archive, or a document unless the name says it is an archive.
+  static MxResult ReadFileBytes(const std::string& bytes, const std::string& path, MxScore* score);
   static MxResult ReadDocument(const std::string& text, MxScore* score);
+  // Parses `text` in place: a buffer from pugixml's allocator, which the score's document takes over.
+  static MxResult ReadDocument(char* text, std::size_t size, MxScore* score);
   static MxResult ReadPart(MxScore* score, pugi::xml_node element, MxPart* part);
 };
 

@@ -15,10 +15,11 @@ std::int32_t MxScore::StaffCount() const {
   return count;
 }
 
-std::int32_t MxScore::LineOf(pugi::xml_node node) const {
-  const std::ptrdiff_t offset = node.offset_debug();
-  if (offset < 0 || _lineStarts.empty()) return 0;
-  const auto after = std::upper_bound(_lineStarts.begin(), _lineStarts.end(), std::size_t(offset));
+std::int32_t MxScore::LineOf(pugi::xml_node node) const { return LineAtOffset(node.offset_debug()); }
+
+std::int32_t MxScore::LineAtOffset(std::ptrdiff_t offset) const {
+  if (offset < 0 || _lineStarts.empty() || std::uint64_t(offset) > 0xFFFFFFFFu) return 0;
+  const auto after = std::upper_bound(_lineStarts.begin(), _lineStarts.end(), std::uint32_t(offset));
   return std::int32_t(after - _lineStarts.begin());
 }
 

@@ -45,12 +45,14 @@ class MxScore {
 
   // Answers the 1-based line of a node of the document, 0 when unknown.
   std::int32_t LineOf(pugi::xml_node node) const;
+  // Answers the 1-based line of an offset into the parsed text, 0 when unknown.
+  std::int32_t LineAtOffset(std::ptrdiff_t offset) const;
   // Remembers where the lines of the parsed text begin, for LineOf.
-  void SetLineStarts(std::vector<std::size_t> starts) { _lineStarts = std::move(starts); }
+  void SetLineStarts(std::vector<std::uint32_t> starts) { _lineStarts = std::move(starts); }
 
  private:
   std::unique_ptr<pugi::xml_document> _document;
-  std::vector<std::size_t> _lineStarts;
+  std::vector<std::uint32_t> _lineStarts;  // offsets: the reader refuses texts past 32 bits
 };
 
 }  // namespace musicxml

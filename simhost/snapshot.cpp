@@ -1,7 +1,8 @@
 #include "simhost/snapshot.h"
 
+#include <algorithm>
 #include <cstring>
-#include <set>
+#include <vector>
 
 #include "simhost/recordbytes.h"
 
@@ -10,6 +11,9 @@ namespace {
 
 // The cell-detail tags, keyed (staff, measure, inci).
 const EXTAG kCellTags[] = {tags::kFrameHold, tags::kIndependentCell, tags::kChord, tags::kMidiExpression};
+
+// The seeds of the digest's two lanes.
+constexpr std::uint64_t kDigestSeeds[2] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull};
 
 std::string TagText(EXTAG tag) {
   std::string text;
@@ -29,58 +33,150 @@ std::string KeyText(EXTAG tag, const RecordKey& key) {
   return text;
 }
 
-void AddRecord(StaffSnapshot& snapshot, EXTAG tag, const RecordKey& key, const RecordBytes& bytes) {
-  snapshot.parts["record " + TagText(tag) + " " + KeyText(tag, key)] = bytes;
+// Names one part of a staff's picture: the entries of one layer of a measure, or one record.
+struct PartName {
+  bool entries = false;  // true: the entries of `measure` and `layer`; false: the record of `tag` and `key`
+  std::int16_t measure = 0;
+  std::int16_t layer = 0;
+  EXTAG tag = 0;
+  RecordKey key{};
+};
+
+std::string LabelOf(const PartName& name) {
+  if (name.entries) return "entries m" + std::to_string(name.measure) + " l" + std::to_string(name.layer);
+  return "record " + TagText(name.tag) + " " + KeyText(name.tag, name.key);
+}
+
+// Calls `visit(name, bytes, size)` for every part of the staff's picture. The
+// same document visits the same parts, whatever the order it stored them in.
+template <typename Visit>
+void VisitStaff(const Document& document, std::int16_t staff, Visit visit) {
+  if (!document.HasStaff(staff)) return;
+  const RecordStore& records = document.Records();
+  auto visitRecord = [&visit](EXTAG tag, const RecordKey& key, const RecordBytes& bytes) {
+    PartName name;
+    name.tag = tag;
+    name.key = key;
+    visit(name, bytes.data(), bytes.size());
+  };
+  const RecordKey staffKey = ItemKey(std::uint16_t(staff));
+  if (const RecordBytes* staffRecord = records.Find(tags::kStaff, staffKey))
+    visitRecord(tags::kStaff, staffKey, *staffRecord);
+
+  std::vector<std::int32_t> entryNumbers;
+  for (const LayerPlace& place : document.FilledLayers()) {
+    if (place.staff != staff) continue;
+    const std::vector<EXENTRY>& entries = document.Entries(place);
+    PartName name;
+    name.entries = true;
+    name.measure = place.measure;
+    name.layer = place.layer;
+    visit(name, reinterpret_cast<const std::uint8_t*>(entries.data()), entries.size() * sizeof(EXENTRY));
+    for (const EXENTRY& entry : entries) entryNumbers.push_back(std::int32_t(entry.entryNumber));
+  }
+  std::sort(entryNumbers.begin(), entryNumbers.end());
+  auto ownEntry = [&entryNumbers](std::int32_t number) {
+    return std::binary_search(entryNumbers.begin(), entryNumbers.end(), number);
+  };
+
+  for (EXTAG tag : records.Tags()) {
+    if (KeyLayoutOf(tag) != KeyLayout::kEntryInci) continue;
+    for (const auto& record : records.All(tag))
+      if (ownEntry(std::int32_t(KeyNumbers(tag, record.first)[0]))) visitRecord(tag, record.first, *record.second);
+  }
+  for (EXTAG tag : kCellTags)
+    for (const auto& record : records.All(tag))
+      if (KeyNumbers(tag, record.first)[0] == staff) visitRecord(tag, record.first, *record.second);
+
+  // Smart shapes with an end on this staff, with their measure marks and centre shapes.
+  std::vector<std::uint16_t> shapes;
+  for (const auto& record : records.All(tags::kSmartShape)) {
+    const RecordBytes& shape = *record.second;
+    if (ReadAt<std::int16_t>(shape, kShapeStartOffset + kEndPointStaff) != staff &&
+        ReadAt<std::int16_t>(shape, kShapeEndOffset + kEndPointStaff) != staff)
+      continue;
+    visitRecord(tags::kSmartShape, record.first, shape);
+    shapes.push_back(std::uint16_t(KeyNumbers(tags::kSmartShape, record.first)[0]));
+  }
+  std::sort(shapes.begin(), shapes.end());
+  auto ownShape = [&shapes](std::uint16_t shape) { return std::binary_search(shapes.begin(), shapes.end(), shape); };
+  for (const auto& record : records.All(tags::kShapeMeasureMark))
+    if (ownShape(ReadAt<std::uint16_t>(*record.second, 0)))
+      visitRecord(tags::kShapeMeasureMark, record.first, *record.second);
+  for (const auto& record : records.All(tags::kCenterShape))
+    if (ownShape(std::uint16_t(KeyNumbers(tags::kCenterShape, record.first)[0])))
+      visitRecord(tags::kCenterShape, record.first, *record.second);
+}
+
+std::uint64_t RotateLeft(std::uint64_t value, int bits) { return (value << bits) | (value >> (64 - bits)); }
+
+// Answers the bits of a value well mixed.
+std::uint64_t MixBits(std::uint64_t value) {
+  // The finaliser of the splitmix64 generator: every input bit changes about half the output bits.
+  value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9ull;
+  value = (value ^ (value >> 27)) * 0x94D049BB133111EBull;
+  return value ^ (value >> 31);
+}
+
+// Two 64-bit hashes of bytes at once, one per lane of the digest, each with its own seed and constants.
+void HashBytes(const std::uint8_t* bytes, std::size_t size, std::uint64_t hashes[2]) {
+  constexpr std::uint64_t kFirstMultiplier = 0x9E3779B97F4A7C15ull;
+  constexpr std::uint64_t kSecondMultiplier = 0xC2B2AE3D27D4EB4Full;
+  std::uint64_t first = kDigestSeeds[0] ^ size;
+  std::uint64_t second = kDigestSeeds[1] + size;
+  auto add = [&first, &second](std::uint64_t word) {
+    first = RotateLeft((first ^ word) * kFirstMultiplier, 31);
+    second = RotateLeft((second + word) * kSecondMultiplier, 27) ^ first;
+  };
+  std::size_t at = 0;
+  for (; at + 8 <= size; at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes + at, 8);
+    add(word);
+  }
+  if (at < size) {
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, bytes + at, size - at);
+    add(tail);
+  }
+  hashes[0] = MixBits(first);
+  hashes[1] = MixBits(second);
 }
 
 }  // namespace
 
 StaffSnapshot SnapshotStaff(const Document& document, std::int16_t staff) {
   StaffSnapshot snapshot;
-  if (!document.HasStaff(staff)) return snapshot;
-  const RecordStore& records = document.Records();
-  if (const RecordBytes* staffRecord = records.Find(tags::kStaff, ItemKey(std::uint16_t(staff))))
-    AddRecord(snapshot, tags::kStaff, ItemKey(std::uint16_t(staff)), *staffRecord);
-
-  std::set<std::int32_t> entryNumbers;
-  for (const LayerPlace& place : document.FilledLayers()) {
-    if (place.staff != staff) continue;
-    const std::vector<EXENTRY>& entries = document.Entries(place);
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(entries.data());
-    snapshot.parts["entries m" + std::to_string(place.measure) + " l" + std::to_string(place.layer)] =
-        RecordBytes(bytes, bytes + entries.size() * sizeof(EXENTRY));
-    for (const EXENTRY& entry : entries) entryNumbers.insert(std::int32_t(entry.entryNumber));
-  }
-
-  std::set<std::uint16_t> shapes;
-  for (EXTAG tag : records.Tags()) {
-    const KeyLayout layout = KeyLayoutOf(tag);
-    for (const auto& record : records.All(tag)) {
-      const std::vector<std::int64_t> numbers = KeyNumbers(tag, record.first);
-      if (layout == KeyLayout::kEntryInci && entryNumbers.count(std::int32_t(numbers[0])) != 0)
-        AddRecord(snapshot, tag, record.first, *record.second);
-    }
-  }
-  for (EXTAG tag : kCellTags)
-    for (const auto& record : records.All(tag))
-      if (KeyNumbers(tag, record.first)[0] == staff) AddRecord(snapshot, tag, record.first, *record.second);
-
-  // Smart shapes with an end on this staff, with their measure marks and centre shapes.
-  for (const auto& record : records.All(tags::kSmartShape)) {
-    const RecordBytes& shape = *record.second;
-    if (ReadAt<std::int16_t>(shape, kShapeStartOffset + kEndPointStaff) != staff &&
-        ReadAt<std::int16_t>(shape, kShapeEndOffset + kEndPointStaff) != staff)
-      continue;
-    AddRecord(snapshot, tags::kSmartShape, record.first, shape);
-    shapes.insert(std::uint16_t(KeyNumbers(tags::kSmartShape, record.first)[0]));
-  }
-  for (const auto& record : records.All(tags::kShapeMeasureMark))
-    if (shapes.count(ReadAt<std::uint16_t>(*record.second, 0)) != 0)
-      AddRecord(snapshot, tags::kShapeMeasureMark, record.first, *record.second);
-  for (const auto& record : records.All(tags::kCenterShape))
-    if (shapes.count(std::uint16_t(KeyNumbers(tags::kCenterShape, record.first)[0])) != 0)
-      AddRecord(snapshot, tags::kCenterShape, record.first, *record.second);
+  VisitStaff(document, staff, [&snapshot](const PartName& name, const std::uint8_t* bytes, std::size_t size) {
+    snapshot.parts[LabelOf(name)] = RecordBytes(bytes, bytes + size);
+  });
   return snapshot;
+}
+
+StaffDigest DigestStaff(const Document& document, std::int16_t staff) {
+  StaffDigest digest;
+  VisitStaff(document, staff, [&digest](const PartName& name, const std::uint8_t* bytes, std::size_t size) {
+    std::uint8_t label[sizeof(PartName)] = {};
+    std::size_t used = 0;
+    auto put = [&label, &used](const void* field, std::size_t length) {
+      std::memcpy(label + used, field, length);
+      used += length;
+    };
+    put(&name.entries, sizeof name.entries);
+    put(&name.measure, sizeof name.measure);
+    put(&name.layer, sizeof name.layer);
+    put(&name.tag, sizeof name.tag);
+    put(name.key.data(), name.key.size());
+    std::uint64_t labelHashes[2];
+    std::uint64_t contentHashes[2];
+    HashBytes(label, used, labelHashes);
+    HashBytes(bytes, size, contentHashes);
+    // Parts are summed, so that the order they are met in does not count.
+    for (std::size_t lane = 0; lane < 2; ++lane)
+      digest.lanes[lane] += MixBits(labelHashes[lane] ^ RotateLeft(contentHashes[lane], 17));
+    ++digest.parts;
+  });
+  return digest;
 }
 
 std::string DescribeDifferences(const StaffSnapshot& before, const StaffSnapshot& after) {

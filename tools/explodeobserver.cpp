@@ -42,7 +42,7 @@ void ExplodeObserver::Before(const simhost::Host& host, const EREGION& selection
     Picture picture;
     picture.expected = Judge(host, staff);
     picture.expected.slot = slot;
-    picture.snapshot = simhost::SnapshotStaff(host.document, staff);
+    picture.digest = simhost::DigestStaff(host.document, staff);
     _pictures.push_back(std::move(picture));
   }
 }
@@ -51,7 +51,7 @@ std::vector<StaffReport> ExplodeObserver::After(const simhost::Host& host) const
   std::vector<StaffReport> reports;
   for (const Picture& picture : _pictures) {
     StaffReport report = picture.expected;
-    report.changed = simhost::SnapshotStaff(host.document, std::int16_t(report.staff)) != picture.snapshot;
+    report.changed = simhost::DigestStaff(host.document, std::int16_t(report.staff)) != picture.digest;
     if (report.changed) {
       DescribeExplosion(host.document, &report);
     } else if (report.outcome == StaffOutcome::kExploded) {

@@ -27,7 +27,7 @@ class ExplodeObserver {
  private:
   struct Picture {
     StaffReport expected;             // what the command should do, judged before the run
-    simhost::StaffSnapshot snapshot;  // the staff's bytes before the run
+    simhost::StaffDigest digest;      // the staff's bytes before the run, as a digest
   };
 
   StaffReport Judge(const simhost::Host& host, std::int16_t staff) const;

@@ -2,9 +2,12 @@
 // messages for input that cannot be read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <vector>
 
 #include "musicxml/mxarchive.h"
+#include "musicxml/mxnotevalue.h"
 #include "musicxml/mxreader.h"
 #include "tests/musicxml/corpus.h"
 #include "tests/musicxml/scoretext.h"
@@ -217,6 +220,141 @@ TEST(MxReader, ReadsCompressedScoresThroughTheirContainer) {
   const MxScore score = Read(archive);
   ASSERT_EQ(1u, score.parts.size());
   EXPECT_EQ('A', score.parts[0].measures[0].events[0].notes[0].pitch.step);
+}
+
+}  // namespace
+
+namespace {
+
+// What a test compares of two reads of one document: the outcome and, per note, its line, pitch and value.
+std::string Summary(const MxResult& result, const MxScore& score) {
+  std::string text = std::to_string(int(result.status)) + "@" + std::to_string(result.line) + "\n";
+  if (!result) return text;
+  for (const auto& measure : score.parts[0].measures)
+    for (const MxEvent& event : measure.events)
+      for (const auto& note : event.notes)
+        text += std::to_string(note.line) + " " + note.pitch.step + std::to_string(note.pitch.octave) + " " +
+                std::to_string(event.value.type) + "." + std::to_string(event.value.dots) + "\n";
+  return text;
+}
+
+TEST(MxReader, ReadsAFileAsItReadsTheSameBytesHeldInMemory) {
+  const std::string twoNotes = Note("C4", 4, "quarter") + "\n" + Note("D4", 4, "quarter", 1, "<dot/>");
+  std::string crlf = ScoreWith(twoNotes);
+  for (std::size_t at = crlf.find('\n'); at != std::string::npos; at = crlf.find('\n', at + 2)) crlf.insert(at, "\r");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::int32_t noteLines;  // notes expected on different lines: 0 when the document does not read
+    std::int32_t errorLine;  // the line a failure names
+  };
+  const Case cases[] = {
+      {"line feeds", ScoreWith(twoNotes), 2, 0},
+      {"carriage returns and line feeds", crlf, 2, 0},
+      {"byte order mark", "\xEF\xBB\xBF" + ScoreWith(twoNotes), 2, 0},
+      {"entities and blanks in texts",
+       ScoreWith("<note><pitch><step> E </step><octave>&#52;</octave></pitch><duration>4</duration>"
+                 "<type>\n quarter\n</type></note>"),
+       1, 0},
+      {"a closing tag that does not match, on the fifth line",
+       "<score-partwise>\n<part id=\"P1\">\n<measure number=\"1\">\n<note>\n</part>", 0, 5},
+      {"empty", "", 0, 1},
+  };
+  const testsupport::TempFolder temporary;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = temporary.Path() + "/score.musicxml";
+    std::ofstream(path, std::ios::binary) << c.bytes;
+    MxScore fromFile;
+    const MxResult fileResult = MxReader::ReadFile(path, &fromFile);
+    MxScore fromMemory;
+    const MxResult memoryResult = MxReader::ReadMemory(c.bytes, path, &fromMemory);
+    EXPECT_EQ(Summary(memoryResult, fromMemory), Summary(fileResult, fromFile));
+    EXPECT_EQ(memoryResult.Message(), fileResult.Message());
+    EXPECT_EQ(c.noteLines != 0, bool(fileResult)) << fileResult.Message();
+    EXPECT_EQ(c.errorLine, fileResult.line) << fileResult.Message();
+    if (!fileResult) continue;
+    std::vector<std::int32_t> lines;
+    for (const MxEvent& event : fromFile.parts[0].measures[0].events) lines.push_back(event.notes[0].line);
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(c.noteLines, std::unique(lines.begin(), lines.end()) - lines.begin());
+    EXPECT_GT(lines.front(), 0);
+  }
+}
+
+// A note's children are found in one pass: the first of a name counts, dots and ties count wherever they stand.
+TEST(MxReader, TakesTheFirstOfEachChildOfANoteAndEveryDotAndTie) {
+  const MxScore score = Read(ScoreWith(
+      "<note><pitch><octave>5</octave><step>G</step><step>A</step></pitch><!-- a comment --><dot/>"
+      "<duration>7</duration><duration>1</duration><voice>2</voice><voice>3</voice><type>half</type>"
+      "<tie type=\"stop\"/><dot/><tie type=\"start\"/><staff>1</staff><type>whole</type><dot/></note>"));
+  const MxEvent& event = score.parts[0].measures[0].events.at(0);
+  EXPECT_EQ('G', event.notes[0].pitch.step);
+  EXPECT_EQ(5, event.notes[0].pitch.octave);
+  EXPECT_EQ(MxFraction(7, 4), event.duration);
+  EXPECT_EQ(2, event.voice);
+  EXPECT_EQ(musicxml::NoteTypeFromName("half"), event.value.type);
+  EXPECT_EQ(3, event.value.dots);
+  EXPECT_TRUE(event.notes[0].tieStart);
+  EXPECT_TRUE(event.notes[0].tieStop);
+}
+
+// The measures keep no more room than their events, items and chords take, whatever came before them.
+TEST(MxReader, MeasuresHoldVectorsOfExactlyTheirSize) {
+  std::string chord = Note("C4", 4, "quarter");
+  for (const char* step : {"E", "G", "B"})
+    chord += std::string("<note><chord/><pitch><step>") + step +
+             "</step><octave>4</octave></pitch><duration>4</duration><voice>1</voice><type>quarter</type></note>";
+  const std::string busy = chord + Note("D4", 4, "quarter") + Note("E4", 4, "quarter") + Note("F4", 4, "quarter");
+  const MxScore score = Read(ScoreWith(busy, Note("C4", 16, "whole")));
+  ASSERT_EQ(2u, score.parts[0].measures.size());
+  for (const auto& measure : score.parts[0].measures) {
+    EXPECT_EQ(measure.events.size(), measure.events.capacity());
+    EXPECT_EQ(measure.items.size(), measure.items.capacity());
+    for (const MxEvent& event : measure.events) EXPECT_EQ(event.notes.size(), event.notes.capacity());
+  }
+  EXPECT_EQ(4u, score.parts[0].measures[0].events[0].notes.size());
+  EXPECT_EQ(1u, score.parts[0].measures[1].events.size());
+}
+
+// Documents nesting deeper than 64 levels below the root are refused before anything walks them;
+// text counts as a level.
+TEST(MxReader, RefusesDocumentsNestedDeeperThanSixtyFourLevels) {
+  struct Case {
+    int elements;  // nested elements put under the root
+    bool text;     // whether the innermost holds text
+    bool reads;
+  };
+  const Case cases[] = {{63, false, true}, {64, false, true}, {63, true, true},
+                        {65, false, false}, {64, true, false}, {200, false, false}};
+  const std::string score = ScoreWith(Note("C4", 16, "whole"));
+  const std::size_t rootEnd = score.find('>', score.find("<score-partwise")) + 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.elements) + (c.text ? " with text" : ""));
+    std::string nested;
+    for (int i = 0; i < c.elements; ++i) nested += "<extra>";
+    if (c.text) nested += "words";
+    for (int i = 0; i < c.elements; ++i) nested += "</extra>";
+    MxScore read;
+    const std::string document = score.substr(0, rootEnd) + nested + score.substr(rootEnd);
+    const MxResult result = MxReader::ReadMemory(document, "deep.musicxml", &read);
+    EXPECT_EQ(c.reads, bool(result)) << result.Message();
+    if (!c.reads) {
+      EXPECT_EQ(MxStatus::kUnsupported, result.status);
+      EXPECT_NE(std::string::npos, result.Message().find("deeper")) << result.Message();
+    }
+  }
+}
+
+// A path without a size to trust (here a folder) is read as a stream, as any other bytes are.
+TEST(MxReader, ReadsAPathWithoutASizeAsAStream) {
+  const testsupport::TempFolder temporary;
+  MxScore fromFolder;
+  const MxResult folderResult = MxReader::ReadFile(temporary.Path(), &fromFolder);
+  MxScore fromNothing;
+  const MxResult emptyResult = MxReader::ReadMemory("", temporary.Path(), &fromNothing);
+  EXPECT_EQ(MxStatus::kNotXml, folderResult.status);
+  EXPECT_EQ(emptyResult.Message(), folderResult.Message());
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Staff snapshots: equal while nothing of the staff changes, and naming what did.
 #include "simhost/snapshot.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "simhost/scorebuilder.h"
@@ -49,6 +51,74 @@ TEST_F(Snapshot, ChangesToTheStaffShowAndOthersDoNot) {
   const std::string changes = simhost::DescribeDifferences(before, simhost::SnapshotStaff(document, 1));
   EXPECT_NE(changes.find("changed: entries m1 l0\n"), std::string::npos);
   EXPECT_NE(simhost::SnapshotStaff(document, 1), before);
+}
+
+// The digest tells the same as comparing snapshots, for changes to the staff and to others.
+TEST_F(Snapshot, DigestChangesExactlyWhenTheSnapshotDoes) {
+  struct Case {
+    const char* change;
+    std::function<bool(simhost::Document&, simhost::ScoreBuilder&)> apply;
+    bool staffOneChanges;
+  };
+  const Case cases[] = {
+      {"nothing", [](simhost::Document&, simhost::ScoreBuilder&) { return true; }, false},
+      {"a layer of another staff",
+       [](simhost::Document&, simhost::ScoreBuilder& builder) { return builder.Layer(2, 2, 1, "D3/1"); }, false},
+      {"an articulation on another staff",
+       [](simhost::Document& doc, simhost::ScoreBuilder& builder) {
+         return doc.AddArticulation(builder.EntryNumber(2, 1, 1, 0), 1) >= 0;
+       },
+       false},
+      {"a new layer", [](simhost::Document&, simhost::ScoreBuilder& builder) { return builder.Layer(1, 2, 2, "r/1"); },
+       true},
+      {"one note raised",
+       [](simhost::Document& doc, simhost::ScoreBuilder&) {
+         EXENTRY entry = doc.Entries(1, 1, 0)[3];
+         entry.notes[0].raiseLower = 1;
+         return doc.UpdateEntry(simhost::EntryPlace{{1, 1, 0}, 3}, entry);
+       },
+       true},
+      {"an articulation on the staff",
+       [](simhost::Document& doc, simhost::ScoreBuilder& builder) {
+         return doc.AddArticulation(builder.EntryNumber(1, 2, 1, 0), 1) >= 0;
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    simhost::Document fresh;
+    simhost::ScoreBuilder builder{fresh};
+    builder.Staves(2).Measures(2);
+    ASSERT_TRUE(builder.Layer(1, 1, 1, "{3:2 C4/8 D4 E4@s} F4/4 G4/2"));
+    ASSERT_TRUE(builder.Layer(1, 2, 1, "C4/1"));
+    ASSERT_TRUE(builder.Layer(2, 1, 1, "C3/1"));
+    const simhost::StaffSnapshot snapshot = simhost::SnapshotStaff(fresh, 1);
+    const simhost::StaffDigest digest = simhost::DigestStaff(fresh, 1);
+    ASSERT_TRUE(c.apply(fresh, builder)) << c.change;
+    EXPECT_EQ(simhost::SnapshotStaff(fresh, 1) != snapshot, c.staffOneChanges) << c.change;
+    EXPECT_EQ(simhost::DigestStaff(fresh, 1) != digest, c.staffOneChanges) << c.change;
+  }
+}
+
+TEST_F(Snapshot, DigestTellsStavesAndEmptyStavesApart) {
+  const simhost::StaffDigest first = simhost::DigestStaff(document, 1);
+  EXPECT_EQ(first, simhost::DigestStaff(document, 1));
+  EXPECT_NE(first, simhost::DigestStaff(document, 2));
+  EXPECT_EQ(first.parts, simhost::SnapshotStaff(document, 1).parts.size());
+  // An unknown staff has the digest of nothing.
+  EXPECT_EQ(simhost::DigestStaff(document, 3), simhost::StaffDigest());
+}
+
+// Moving the same bytes to another measure or layer is a change.
+TEST_F(Snapshot, DigestCountsWhereThePartsAre) {
+  simhost::Document one;
+  simhost::ScoreBuilder first{one};
+  first.Staves(1).Measures(2);
+  ASSERT_TRUE(first.Layer(1, 1, 1, "C4/1"));
+  simhost::Document other;
+  simhost::ScoreBuilder second{other};
+  second.Staves(1).Measures(2);
+  ASSERT_TRUE(second.Layer(1, 1, 2, "C4/1"));
+  EXPECT_NE(simhost::DigestStaff(one, 1), simhost::DigestStaff(other, 1));
 }
 
 }  // namespace

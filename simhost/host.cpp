@@ -42,19 +42,30 @@ void Host::ClearFailures() { _failures.clear(); }
 std::vector<std::string> Host::CallLog() const { return std::vector<std::string>(_callLog.begin(), _callLog.end()); }
 
 std::uint32_t Host::CallCount(const std::string& service) const {
-  auto found = _callCounts.find(std::string_view(service));
-  return found == _callCounts.end() ? 0 : found->second;
+  std::uint32_t count = 0;
+  for (const auto& row : _callsByLiteral)
+    if (service == row.first) count += row.second.calls;
+  return count;
 }
 
 void Host::ClearCallLog() {
   _callLog.clear();
-  _callCounts.clear();
+  for (auto& row : _callsByLiteral) row.second.calls = 0;
   _allCalls = 0;
 }
 
-bool Host::Enter(const char* service) {
+bool Host::Enter(const char* service) { return Count(service, CallsOf(service)); }
+
+bool Host::Enter(const char* service, std::uint32_t version) {
+  ServiceCalls& calls = CallsOf(service);
+  calls.lastVersion = version;
+  calls.versionOrder = ++_versionsNoted;
+  return Count(service, calls);
+}
+
+bool Host::Count(const char* service, ServiceCalls& calls) {
   _callLog.push_back(service);
-  const std::uint32_t count = ++_callCounts[service];
+  const std::uint32_t count = ++calls.calls;
   const std::uint32_t overall = ++_allCalls;
   return _failures.empty() || !(Fails(service, count) || Fails("*", overall));
 }
@@ -65,11 +76,19 @@ bool Host::Fails(std::string_view service, std::uint32_t nth) const {
 }
 
 std::uint32_t Host::LastVersion(const std::string& service) const {
-  auto found = _lastVersions.find(std::string_view(service));
-  return found == _lastVersions.end() ? 0 : found->second;
+  const ServiceCalls* latest = nullptr;
+  for (const auto& row : _callsByLiteral)
+    if (service == row.first && row.second.versionOrder != 0 &&
+        (latest == nullptr || row.second.versionOrder > latest->versionOrder))
+      latest = &row.second;
+  return latest == nullptr ? 0 : latest->lastVersion;
 }
 
-void Host::NoteVersion(const char* service, std::uint32_t version) { _lastVersions[service] = version; }
+void Host::NoteVersion(const char* service, std::uint32_t version) {
+  ServiceCalls& calls = CallsOf(service);
+  calls.lastVersion = version;
+  calls.versionOrder = ++_versionsNoted;
+}
 
 platform::ProcAddress Host::Resolve(const char* name) const {
   if (name == nullptr || _withheld.count(name) != 0) return nullptr;

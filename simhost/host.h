@@ -76,8 +76,11 @@ class Host {
 
   // Called by every service on entry: logs the call; answers false when the
   // call is to fail. `service` is the service's name as a literal: the log
-  // keeps the pointer, not a copy, so that logging stays cheap on large scores.
+  // keeps the pointer, not a copy, and the counts are kept by the pointer too,
+  // so that a call is neither copied nor hashed by its text on large scores.
   bool Enter(const char* service);
+  // The same, noting the version argument of the call as well.
+  bool Enter(const char* service, std::uint32_t version);
 
   // The version argument of the last call of each service.
   std::uint32_t LastVersion(const std::string& service) const;
@@ -120,10 +123,20 @@ class Host {
   std::map<std::string, platform::ProcAddress> _standIns;
   bool Fails(std::string_view service, std::uint32_t nth) const;
 
+  // What is known of the calls made through one literal name. Two literals
+  // of the same text are two rows; the queries by name add them up.
+  struct ServiceCalls {
+    std::uint32_t calls = 0;        // since the log was last cleared
+    std::uint32_t lastVersion = 0;  // of the latest call that noted one
+    std::uint64_t versionOrder = 0; // when it was noted (0: never), to find the latest among rows
+  };
+  ServiceCalls& CallsOf(const char* service) { return _callsByLiteral[service]; }
+  bool Count(const char* service, ServiceCalls& calls);
+
   std::map<std::string, std::vector<std::uint32_t>, std::less<>> _failures;
-  std::unordered_map<std::string_view, std::uint32_t> _callCounts;
-  std::unordered_map<std::string_view, std::uint32_t> _lastVersions;
+  std::unordered_map<const char*, ServiceCalls> _callsByLiteral;
   std::uint32_t _allCalls = 0;
+  std::uint64_t _versionsNoted = 0;
   std::vector<const char*> _callLog;
 };
 

@@ -171,20 +171,30 @@ PKNoteEntryLayer* PKNoteEntryLayer::CreateCloneEntries(std::int16_t layer, std::
   return clone;
 }
 
-std::vector<std::vector<PKNoteEntry*>> PKNoteEntryLayer::_GroupEntriesBySlot() {
-  std::vector<std::vector<PKNoteEntry*>> groups(_frames.size());
+PKNoteEntryLayer::_EntriesBySlot PKNoteEntryLayer::_GroupEntriesBySlot() {
+  _EntriesBySlot groups;
+  std::vector<int> slotOfEntry(std::size_t(std::max(GetCount(), 0)), -1);
+  groups.starts.assign(_frames.size() + 1, 0);
   for (int i = 0; i < GetCount(); ++i) {
     PKNoteEntry* entry = GetItemAt(i);
     if (entry == nullptr) continue;
     const int slot = _FindFrameSlot(entry->GetFrame());
-    if (slot >= 0) groups[std::size_t(slot)].push_back(entry);
+    slotOfEntry[std::size_t(i)] = slot;
+    if (slot >= 0) ++groups.starts[std::size_t(slot) + 1];
+  }
+  for (std::size_t k = 1; k < groups.starts.size(); ++k) groups.starts[k] += groups.starts[k - 1];
+  groups.ordered.resize(std::size_t(groups.starts.back()));
+  std::vector<int> next(groups.starts.begin(), groups.starts.end() - 1);
+  for (int i = 0; i < GetCount(); ++i) {
+    const int slot = slotOfEntry[std::size_t(i)];
+    if (slot >= 0) groups.ordered[std::size_t(next[std::size_t(slot)]++)] = GetItemAt(i);
   }
   return groups;
 }
 
 bool PKNoteEntryLayer::Save() {
   bool saved = true;
-  std::vector<std::vector<PKNoteEntry*>> groups;  // made on the first reload
+  _EntriesBySlot groups;  // made on the first reload
   for (int k = 0; k < GetFrameCount(); ++k) {
     EXTGF2005a* frame = _frames[std::size_t(k)];
     if (frame == nullptr) continue;
@@ -196,8 +206,9 @@ bool PKNoteEntryLayer::Save() {
       continue;
     }
     if (!reload) continue;
-    if (groups.empty()) groups = _GroupEntriesBySlot();
-    _ReloadFrame(k, groups[std::size_t(k)]);
+    if (groups.starts.empty()) groups = _GroupEntriesBySlot();
+    const int first = groups.starts[std::size_t(k)];
+    _ReloadFrame(k, groups.ordered.data() + first, groups.starts[std::size_t(k) + 1] - first);
   }
   return saved;
 }
@@ -210,10 +221,10 @@ EXTGF2005a* PKNoteEntryLayer::_SilentTGFUpdate(EXTGF2005a* frame) {
     PKNoteEntry* entry = GetItemAt(i);
     if (entry != nullptr && entry->GetFrame() == frame) entries.push_back(entry);
   }
-  return _ReloadFrame(slot, entries);
+  return _ReloadFrame(slot, entries.data(), int(entries.size()));
 }
 
-EXTGF2005a* PKNoteEntryLayer::_ReloadFrame(int slot, const std::vector<PKNoteEntry*>& entries) {
+EXTGF2005a* PKNoteEntryLayer::_ReloadFrame(int slot, PKNoteEntry* const* entries, int count) {
   EXTGF2005a* old = _frames[std::size_t(slot)];
   EXTGF2005a* fresh = HK_LoadTGF(old->staffList, old->slot, old->measure, old->layer, kCopyLoad, kVersion);
   if (fresh == nullptr) return old;
@@ -223,9 +234,9 @@ EXTGF2005a* PKNoteEntryLayer::_ReloadFrame(int slot, const std::vector<PKNoteEnt
     HK_FreeTGF(fresh, kVersion);
     return old;
   }
-  for (PKNoteEntry* entry : entries) {
-    const int index = entry->_CalcTGFIndex();
-    if (index >= 0) entry->_Rebind(fresh, &fresh->entries[index]);
+  for (int i = 0; i < count; ++i) {
+    const int index = entries[i]->_CalcTGFIndex();
+    if (index >= 0) entries[i]->_Rebind(fresh, &fresh->entries[index]);
   }
   _frames[std::size_t(slot)] = fresh;
   HK_FreeTGF(old, kVersion);

@@ -102,10 +102,17 @@ class PKNoteEntryLayer : public __PKNoteEntryCollection {
   bool _FailLoad();
   // Answers the slot holding `frame`; -1 when it is not this layer's.
   int _FindFrameSlot(const EXTGF2005a* frame) const;
-  // Reloads the frame of `slot` and rebinds `entries` (those of that frame) to the fresh records.
-  EXTGF2005a* _ReloadFrame(int slot, const std::vector<PKNoteEntry*>& entries);
-  // Answers the entries of each frame slot, in layer order, from one walk over the layer.
-  std::vector<std::vector<PKNoteEntry*>> _GroupEntriesBySlot();
+  // Reloads the frame of `slot` and rebinds the `count` entries from `entries` (those of that
+  // frame) to the fresh records.
+  EXTGF2005a* _ReloadFrame(int slot, PKNoteEntry* const* entries, int count);
+  // The entries of the layer grouped by frame slot, each group in layer order: those of slot k
+  // are ordered[starts[k]] up to ordered[starts[k + 1]]. Two arrays for the whole layer.
+  struct _EntriesBySlot {
+    std::vector<PKNoteEntry*> ordered;
+    std::vector<int> starts;
+  };
+  // Answers the entries of each frame slot, from two walks over the layer.
+  _EntriesBySlot _GroupEntriesBySlot();
   // Makes `count` blank entries over records first.. of `frame`, inserted into the list from
   // `listIndex` and linked from `previous`; answers the first.
   PKNoteEntry* _InsertNewEntries(EXTGF2005a* frame, int first, int count, int listIndex, PKNoteEntry* previous);

@@ -41,16 +41,30 @@ void Host::ClearFailures() { _failures.clear(); }
 
 std::vector<std::string> Host::CallLog() const { return std::vector<std::string>(_callLog.begin(), _callLog.end()); }
 
+Host::ServiceCalls& Host::CallsOf(const char* service) {
+  auto known = _rowByLiteral.find(service);
+  if (known != _rowByLiteral.end()) return _calls[known->second];
+  std::size_t row = 0;
+  while (row < _calls.size() && _calls[row].name != service) ++row;
+  if (row == _calls.size()) _calls.push_back(ServiceCalls{service});
+  _rowByLiteral.emplace(service, row);
+  return _calls[row];
+}
+
+const Host::ServiceCalls* Host::FindCalls(const std::string& service) const {
+  for (const ServiceCalls& calls : _calls)
+    if (calls.name == service) return &calls;
+  return nullptr;
+}
+
 std::uint32_t Host::CallCount(const std::string& service) const {
-  std::uint32_t count = 0;
-  for (const auto& row : _callsByLiteral)
-    if (service == row.first) count += row.second.calls;
-  return count;
+  const ServiceCalls* calls = FindCalls(service);
+  return calls == nullptr ? 0 : calls->calls;
 }
 
 void Host::ClearCallLog() {
   _callLog.clear();
-  for (auto& row : _callsByLiteral) row.second.calls = 0;
+  for (ServiceCalls& calls : _calls) calls.calls = 0;
   _allCalls = 0;
 }
 
@@ -59,7 +73,6 @@ bool Host::Enter(const char* service) { return Count(service, CallsOf(service));
 bool Host::Enter(const char* service, std::uint32_t version) {
   ServiceCalls& calls = CallsOf(service);
   calls.lastVersion = version;
-  calls.versionOrder = ++_versionsNoted;
   return Count(service, calls);
 }
 
@@ -76,19 +89,11 @@ bool Host::Fails(std::string_view service, std::uint32_t nth) const {
 }
 
 std::uint32_t Host::LastVersion(const std::string& service) const {
-  const ServiceCalls* latest = nullptr;
-  for (const auto& row : _callsByLiteral)
-    if (service == row.first && row.second.versionOrder != 0 &&
-        (latest == nullptr || row.second.versionOrder > latest->versionOrder))
-      latest = &row.second;
-  return latest == nullptr ? 0 : latest->lastVersion;
+  const ServiceCalls* calls = FindCalls(service);
+  return calls == nullptr ? 0 : calls->lastVersion;
 }
 
-void Host::NoteVersion(const char* service, std::uint32_t version) {
-  ServiceCalls& calls = CallsOf(service);
-  calls.lastVersion = version;
-  calls.versionOrder = ++_versionsNoted;
-}
+void Host::NoteVersion(const char* service, std::uint32_t version) { CallsOf(service).lastVersion = version; }
 
 platform::ProcAddress Host::Resolve(const char* name) const {
   if (name == nullptr || _withheld.count(name) != 0) return nullptr;

@@ -123,20 +123,23 @@ class Host {
   std::map<std::string, platform::ProcAddress> _standIns;
   bool Fails(std::string_view service, std::uint32_t nth) const;
 
-  // What is known of the calls made through one literal name. Two literals
-  // of the same text are two rows; the queries by name add them up.
+  // What is known of the calls of one service.
   struct ServiceCalls {
+    std::string name;
     std::uint32_t calls = 0;        // since the log was last cleared
     std::uint32_t lastVersion = 0;  // of the latest call that noted one
-    std::uint64_t versionOrder = 0; // when it was noted (0: never), to find the latest among rows
   };
-  ServiceCalls& CallsOf(const char* service) { return _callsByLiteral[service]; }
+  // Answers the row of a service. Rows are found by the literal's address;
+  // a literal seen for the first time is matched to its text once, so that
+  // two literals of one name share a row.
+  ServiceCalls& CallsOf(const char* service);
+  const ServiceCalls* FindCalls(const std::string& service) const;
   bool Count(const char* service, ServiceCalls& calls);
 
   std::map<std::string, std::vector<std::uint32_t>, std::less<>> _failures;
-  std::unordered_map<const char*, ServiceCalls> _callsByLiteral;
+  std::vector<ServiceCalls> _calls;
+  std::unordered_map<const char*, std::size_t> _rowByLiteral;
   std::uint32_t _allCalls = 0;
-  std::uint64_t _versionsNoted = 0;
   std::vector<const char*> _callLog;
 };
 

@@ -41,20 +41,44 @@ void Host::ClearFailures() { _failures.clear(); }
 
 std::vector<std::string> Host::CallLog() const { return std::vector<std::string>(_callLog.begin(), _callLog.end()); }
 
+Host::ServiceCalls& Host::CallsOf(const char* service) {
+  auto known = _rowByLiteral.find(service);
+  if (known != _rowByLiteral.end()) return _calls[known->second];
+  std::size_t row = 0;
+  while (row < _calls.size() && _calls[row].name != service) ++row;
+  if (row == _calls.size()) _calls.push_back(ServiceCalls{service});
+  _rowByLiteral.emplace(service, row);
+  return _calls[row];
+}
+
+const Host::ServiceCalls* Host::FindCalls(const std::string& service) const {
+  for (const ServiceCalls& calls : _calls)
+    if (calls.name == service) return &calls;
+  return nullptr;
+}
+
 std::uint32_t Host::CallCount(const std::string& service) const {
-  auto found = _callCounts.find(std::string_view(service));
-  return found == _callCounts.end() ? 0 : found->second;
+  const ServiceCalls* calls = FindCalls(service);
+  return calls == nullptr ? 0 : calls->calls;
 }
 
 void Host::ClearCallLog() {
   _callLog.clear();
-  _callCounts.clear();
+  for (ServiceCalls& calls : _calls) calls.calls = 0;
   _allCalls = 0;
 }
 
-bool Host::Enter(const char* service) {
+bool Host::Enter(const char* service) { return Count(service, CallsOf(service)); }
+
+bool Host::Enter(const char* service, std::uint32_t version) {
+  ServiceCalls& calls = CallsOf(service);
+  calls.lastVersion = version;
+  return Count(service, calls);
+}
+
+bool Host::Count(const char* service, ServiceCalls& calls) {
   _callLog.push_back(service);
-  const std::uint32_t count = ++_callCounts[service];
+  const std::uint32_t count = ++calls.calls;
   const std::uint32_t overall = ++_allCalls;
   return _failures.empty() || !(Fails(service, count) || Fails("*", overall));
 }
@@ -65,11 +89,11 @@ bool Host::Fails(std::string_view service, std::uint32_t nth) const {
 }
 
 std::uint32_t Host::LastVersion(const std::string& service) const {
-  auto found = _lastVersions.find(std::string_view(service));
-  return found == _lastVersions.end() ? 0 : found->second;
+  const ServiceCalls* calls = FindCalls(service);
+  return calls == nullptr ? 0 : calls->lastVersion;
 }
 
-void Host::NoteVersion(const char* service, std::uint32_t version) { _lastVersions[service] = version; }
+void Host::NoteVersion(const char* service, std::uint32_t version) { CallsOf(service).lastVersion = version; }
 
 platform::ProcAddress Host::Resolve(const char* name) const {
   if (name == nullptr || _withheld.count(name) != 0) return nullptr;

@@ -76,8 +76,11 @@ class Host {
 
   // Called by every service on entry: logs the call; answers false when the
   // call is to fail. `service` is the service's name as a literal: the log
-  // keeps the pointer, not a copy, so that logging stays cheap on large scores.
+  // keeps the pointer, not a copy, and the counts are kept by the pointer too,
+  // so that a call is neither copied nor hashed by its text on large scores.
   bool Enter(const char* service);
+  // The same, noting the version argument of the call as well.
+  bool Enter(const char* service, std::uint32_t version);
 
   // The version argument of the last call of each service.
   std::uint32_t LastVersion(const std::string& service) const;
@@ -120,9 +123,22 @@ class Host {
   std::map<std::string, platform::ProcAddress> _standIns;
   bool Fails(std::string_view service, std::uint32_t nth) const;
 
+  // What is known of the calls of one service.
+  struct ServiceCalls {
+    std::string name;
+    std::uint32_t calls = 0;        // since the log was last cleared
+    std::uint32_t lastVersion = 0;  // of the latest call that noted one
+  };
+  // Answers the row of a service. Rows are found by the literal's address;
+  // a literal seen for the first time is matched to its text once, so that
+  // two literals of one name share a row.
+  ServiceCalls& CallsOf(const char* service);
+  const ServiceCalls* FindCalls(const std::string& service) const;
+  bool Count(const char* service, ServiceCalls& calls);
+
   std::map<std::string, std::vector<std::uint32_t>, std::less<>> _failures;
-  std::unordered_map<std::string_view, std::uint32_t> _callCounts;
-  std::unordered_map<std::string_view, std::uint32_t> _lastVersions;
+  std::vector<ServiceCalls> _calls;
+  std::unordered_map<const char*, std::size_t> _rowByLiteral;
   std::uint32_t _allCalls = 0;
   std::vector<const char*> _callLog;
 };

@@ -13,8 +13,7 @@ namespace simhost {
 inline bool EnterService(const char* service, std::uint32_t version) {
   Host* host = Host::Current();
   if (host == nullptr) return false;
-  host->NoteVersion(service, version);
-  return host->Enter(service);
+  return host->Enter(service, version);
 }
 
 // A row of the service table for a function of the host's calling convention.

@@ -80,11 +80,12 @@ void PKExplodeLayerProcessor::ProcessStaff(std::int16_t staff) {
   if (largest > layerCount || largest > kLargestChordExploded) return;
 
   // All clones are made before anything is saved, so that a clone the host
-  // could not complete leaves the staff untouched.
+  // could not complete leaves the staff untouched. Nothing has changed the
+  // source since it was loaded: its frames are copied as they are, not loaded again.
   std::vector<LayerPointer> table(static_cast<std::size_t>(largest));
   for (std::int32_t k = largest - 1; k >= 1; --k) {
     table[std::size_t(k)].reset(
-        source->CreateCloneEntries(std::int16_t(k), source->GetStaff(), source->GetStartMeasure()));
+        source->CreateCloneEntriesFromLoaded(std::int16_t(k), source->GetStaff(), source->GetStartMeasure()));
     if (table[std::size_t(k)]->GetCount() != source->GetCount() || !_AllOnStaff(table[std::size_t(k)].get(), staff))
       return;
   }

@@ -387,6 +387,54 @@ TEST_F(PKNoteEntryLayerTest, AHiddenSourceGivesAnEmptyCloneUnderTheTargetsName) 
   EXPECT_EQ(clone->GetLayer(), 1);
 }
 
+// A clone from the loaded frames copies them as they are in memory and loads
+// only its own targets; a clone from the document does not see the edit.
+TEST_F(PKNoteEntryLayerTest, ACloneFromTheLoadedFramesCopiesThemAsTheyAreInMemory) {
+  Music(1, 1, 1, "C4-E4/2 D4/2");
+  Music(1, 2, 1, "E4/1");
+  PKNoteEntryLayer source(0, 1, 1, 2);
+  ASSERT_TRUE(source.Load());
+  source.GetItemAt(1)->SetDuration(1024);  // an edit not saved
+  const struct {
+    bool fromLoaded;
+    std::int16_t duration;      // entry 1 of the clone
+    std::uint32_t sourceLoads;  // loads besides the clone's two targets
+  } cases[] = {{true, 1024, 0}, {false, 2048, 2}};
+  for (const auto& c : cases) {
+    host.ClearCallLog();
+    std::unique_ptr<PKNoteEntryLayer> clone(c.fromLoaded ? source.CreateCloneEntriesFromLoaded(2, 1, 1)
+                                                         : source.CreateCloneEntries(2, 1, 1));
+    ASSERT_EQ(clone->GetCount(), 3) << c.fromLoaded;
+    EXPECT_EQ(clone->GetLayer(), 2);
+    EXPECT_EQ(clone->GetItemAt(0)->GetCount(), 2);
+    EXPECT_EQ(clone->GetItemAt(0)->GetEntryNumber(), 0u);
+    EXPECT_EQ(clone->GetItemAt(1)->GetDuration(), c.duration) << c.fromLoaded;
+    EXPECT_EQ(clone->GetItemAt(2)->GetMeasure(), 2);
+    EXPECT_EQ(Loads(), 2u + c.sourceLoads) << c.fromLoaded;
+    ExpectConsistent(*clone);
+  }
+  EXPECT_EQ(host.OutstandingFrames(), 2);  // the source's own frames only
+}
+
+TEST_F(PKNoteEntryLayerTest, ACloneFromALayerWithoutItsFramesIsEmpty) {
+  Music(1, 1, 1, "C4/1");
+  PKNoteEntryLayer notLoaded(0, 1, 1, 2);
+  std::unique_ptr<PKNoteEntryLayer> clone(notLoaded.CreateCloneEntriesFromLoaded(1, 1, 1));
+  EXPECT_EQ(clone->GetCount(), 0);
+  EXPECT_EQ(clone->GetFrameCount(), 0);
+  EXPECT_EQ(host.OutstandingFrames(), 0);
+  // A refused target load leaves the clone empty and frees what it had loaded.
+  PKNoteEntryLayer source(0, 1, 1, 2);
+  ASSERT_TRUE(source.Load());
+  host.ClearCallLog();
+  host.FailCall("HK_LoadTGF", 2);
+  std::unique_ptr<PKNoteEntryLayer> refused(source.CreateCloneEntriesFromLoaded(1, 1, 1));
+  host.ClearFailures();
+  EXPECT_EQ(refused->GetCount(), 0);
+  EXPECT_EQ(refused->GetFrameCount(), 0);
+  EXPECT_EQ(host.OutstandingFrames(), 2);
+}
+
 // ---- Deleting null entries -------------------------------------------------
 
 TEST_F(PKNoteEntryLayerTest, DeleteAllNullEntriesRefusesWhileAnEntryIsUnsaved) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <typeinfo>
 
 #include "tonaroframework/entries/pkarticulation.h"
 #include "tonaroframework/entries/pkentryflags.h"
@@ -26,6 +27,9 @@ constexpr std::int16_t kUndottedDurations[] = {8192, 4096, 2048, 1024, 512, 256,
 int UsableNoteCount(const EXENTRY* record) {
   return std::clamp<int>(record->noteCount, 0, kMaxEntryNotes);
 }
+
+// Answers whether the element is a PKNote itself, not a derived class or another object.
+bool IsPlainNote(__PKBase* element) { return element != nullptr && typeid(*element) == typeid(PKNote); }
 
 int UsableEntryCount(const EXTGF2005a* frame) {
   return (frame == nullptr || frame->entries == nullptr) ? 0 : std::max<int>(frame->entryCount, 0);
@@ -55,10 +59,20 @@ void PKNoteEntry::_Rebind(EXTGF2005a* frame, EXENTRY* record) {
 }
 
 void PKNoteEntry::_UpdateNoteCollection() {
-  ClearAll();
-  if (_record == nullptr) return;
-  _RequireElement(UsableNoteCount(_record));
-  for (int i = 0; i < UsableNoteCount(_record); ++i) Add(new PKNote(&_record->notes[i], i, this));
+  const int wanted = _record == nullptr ? 0 : UsableNoteCount(_record);
+  // Plain note objects at the front are made again in their own memory: the
+  // result is the same as destroying them and making new ones, without the
+  // allocation, and entries are rebuilt after every reload and note change.
+  int remade = 0;
+  while (remade < wanted && remade < GetCount() && IsPlainNote(GetItemAt(remade))) ++remade;
+  for (int i = GetCount() - 1; i >= remade; --i) ClearItemAt(i);
+  for (int i = 0; i < remade; ++i) {
+    PKNote* note = _NoteAt(i);
+    note->PKNote::~PKNote();
+    new (note) PKNote(&_record->notes[i], i, this);
+  }
+  _RequireElement(wanted - remade);
+  for (int i = remade; i < wanted; ++i) Add(new PKNote(&_record->notes[i], i, this));
 }
 
 void PKNoteEntry::_PackEXENTRYNotes() {

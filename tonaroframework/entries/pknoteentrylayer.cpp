@@ -111,6 +111,11 @@ void PKNoteEntryLayer::_SetupEntries() {
 }
 
 bool PKNoteEntryLayer::_LoadRedir(std::int16_t layer, std::int16_t staff, std::int16_t startMeasure) {
+  return _LoadRedirFrom(layer, staff, startMeasure, nullptr);
+}
+
+bool PKNoteEntryLayer::_LoadRedirFrom(std::int16_t layer, std::int16_t staff, std::int16_t startMeasure,
+                                      const PKNoteEntryLayer* loaded) {
   ClearAll();
   _FreeFrames();
   if (_endMeasure < _startMeasure) return false;
@@ -119,11 +124,15 @@ bool PKNoteEntryLayer::_LoadRedir(std::int16_t layer, std::int16_t staff, std::i
   _frames.assign(std::size_t(measures), nullptr);
   if (!_shownLayersOnly || HK_GetShowLayer(_layer, kVersion) != 0) {
     const std::int16_t targetSlot = HK_InstToSlot(staff, 0, kVersion);
-    const std::int16_t sourceSlot = HK_InstToSlot(_staff, 0, kVersion);
+    const std::int16_t sourceSlot = loaded != nullptr ? 0 : HK_InstToSlot(_staff, 0, kVersion);
     for (int k = 0; k < measures; ++k) {
       EXTGF2005a* target = HK_LoadTGF(0, targetSlot, std::int16_t(startMeasure + k), layer, kCopyLoad, kVersion);
       if (target == nullptr) return _FailLoad();
       _frames[std::size_t(k)] = target;
+      if (loaded != nullptr) {
+        if (!_CopyEntries(loaded->GetFrame(k), target)) return _FailLoad();
+        continue;
+      }
       // The source as the document holds it: edits in memory elsewhere are not seen.
       EXTGF2005a* source = HK_LoadTGF(0, sourceSlot, std::int16_t(_startMeasure + k), _layer, kCopyLoad, kVersion);
       if (source == nullptr) return _FailLoad();
@@ -171,20 +180,38 @@ PKNoteEntryLayer* PKNoteEntryLayer::CreateCloneEntries(std::int16_t layer, std::
   return clone;
 }
 
-std::vector<std::vector<PKNoteEntry*>> PKNoteEntryLayer::_GroupEntriesBySlot() {
-  std::vector<std::vector<PKNoteEntry*>> groups(_frames.size());
+PKNoteEntryLayer* PKNoteEntryLayer::CreateCloneEntriesFromLoaded(std::int16_t layer, std::int16_t staff,
+                                                                 std::int16_t startMeasure) {
+  auto* clone = new PKNoteEntryLayer(_layer, _staff, _startMeasure, _endMeasure);
+  if (GetFrameCount() == clone->_endMeasure - clone->_startMeasure + 1)
+    clone->_LoadRedirFrom(layer, staff, startMeasure, this);
+  return clone;
+}
+
+PKNoteEntryLayer::_EntriesBySlot PKNoteEntryLayer::_GroupEntriesBySlot() {
+  _EntriesBySlot groups;
+  std::vector<int> slotOfEntry(std::size_t(std::max(GetCount(), 0)), -1);
+  groups.starts.assign(_frames.size() + 1, 0);
   for (int i = 0; i < GetCount(); ++i) {
     PKNoteEntry* entry = GetItemAt(i);
     if (entry == nullptr) continue;
     const int slot = _FindFrameSlot(entry->GetFrame());
-    if (slot >= 0) groups[std::size_t(slot)].push_back(entry);
+    slotOfEntry[std::size_t(i)] = slot;
+    if (slot >= 0) ++groups.starts[std::size_t(slot) + 1];
+  }
+  for (std::size_t k = 1; k < groups.starts.size(); ++k) groups.starts[k] += groups.starts[k - 1];
+  groups.ordered.resize(std::size_t(groups.starts.back()));
+  std::vector<int> next(groups.starts.begin(), groups.starts.end() - 1);
+  for (int i = 0; i < GetCount(); ++i) {
+    const int slot = slotOfEntry[std::size_t(i)];
+    if (slot >= 0) groups.ordered[std::size_t(next[std::size_t(slot)]++)] = GetItemAt(i);
   }
   return groups;
 }
 
 bool PKNoteEntryLayer::Save() {
   bool saved = true;
-  std::vector<std::vector<PKNoteEntry*>> groups;  // made on the first reload
+  _EntriesBySlot groups;  // made on the first reload
   for (int k = 0; k < GetFrameCount(); ++k) {
     EXTGF2005a* frame = _frames[std::size_t(k)];
     if (frame == nullptr) continue;
@@ -196,8 +223,9 @@ bool PKNoteEntryLayer::Save() {
       continue;
     }
     if (!reload) continue;
-    if (groups.empty()) groups = _GroupEntriesBySlot();
-    _ReloadFrame(k, groups[std::size_t(k)]);
+    if (groups.starts.empty()) groups = _GroupEntriesBySlot();
+    const int first = groups.starts[std::size_t(k)];
+    _ReloadFrame(k, groups.ordered.data() + first, groups.starts[std::size_t(k) + 1] - first);
   }
   return saved;
 }
@@ -210,10 +238,10 @@ EXTGF2005a* PKNoteEntryLayer::_SilentTGFUpdate(EXTGF2005a* frame) {
     PKNoteEntry* entry = GetItemAt(i);
     if (entry != nullptr && entry->GetFrame() == frame) entries.push_back(entry);
   }
-  return _ReloadFrame(slot, entries);
+  return _ReloadFrame(slot, entries.data(), int(entries.size()));
 }
 
-EXTGF2005a* PKNoteEntryLayer::_ReloadFrame(int slot, const std::vector<PKNoteEntry*>& entries) {
+EXTGF2005a* PKNoteEntryLayer::_ReloadFrame(int slot, PKNoteEntry* const* entries, int count) {
   EXTGF2005a* old = _frames[std::size_t(slot)];
   EXTGF2005a* fresh = HK_LoadTGF(old->staffList, old->slot, old->measure, old->layer, kCopyLoad, kVersion);
   if (fresh == nullptr) return old;
@@ -223,9 +251,9 @@ EXTGF2005a* PKNoteEntryLayer::_ReloadFrame(int slot, const std::vector<PKNoteEnt
     HK_FreeTGF(fresh, kVersion);
     return old;
   }
-  for (PKNoteEntry* entry : entries) {
-    const int index = entry->_CalcTGFIndex();
-    if (index >= 0) entry->_Rebind(fresh, &fresh->entries[index]);
+  for (int i = 0; i < count; ++i) {
+    const int index = entries[i]->_CalcTGFIndex();
+    if (index >= 0) entries[i]->_Rebind(fresh, &fresh->entries[index]);
   }
   _frames[std::size_t(slot)] = fresh;
   HK_FreeTGF(old, kVersion);

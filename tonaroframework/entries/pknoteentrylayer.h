@@ -61,6 +61,10 @@ class PKNoteEntryLayer : public __PKNoteEntryCollection {
   // many measures, whose frames hold copies of this layer's entries as the document holds them;
   // the clone is empty when its load failed.
   PKNoteEntryLayer* CreateCloneEntries(std::int16_t layer, std::int16_t staff, std::int16_t startMeasure);
+  // The same, copying this layer's entries as its loaded frames hold them now, without loading
+  // them again: for a caller that knows they are still as the document holds them. The clone is
+  // empty when its load failed or this layer holds no frames.
+  PKNoteEntryLayer* CreateCloneEntriesFromLoaded(std::int16_t layer, std::int16_t staff, std::int16_t startMeasure);
   // Gives each entry of this layer the tuplets that start at the entry of the same index in
   // `source` (saved under this layer's entry numbers) and sets or clears its tuplet flag in
   // memory; false, saving nothing, when the two layers differ in size, and false when the host
@@ -102,10 +106,20 @@ class PKNoteEntryLayer : public __PKNoteEntryCollection {
   bool _FailLoad();
   // Answers the slot holding `frame`; -1 when it is not this layer's.
   int _FindFrameSlot(const EXTGF2005a* frame) const;
-  // Reloads the frame of `slot` and rebinds `entries` (those of that frame) to the fresh records.
-  EXTGF2005a* _ReloadFrame(int slot, const std::vector<PKNoteEntry*>& entries);
-  // Answers the entries of each frame slot, in layer order, from one walk over the layer.
-  std::vector<std::vector<PKNoteEntry*>> _GroupEntriesBySlot();
+  // _LoadRedir copying from `loaded`'s frames in memory, or from the document when it is null.
+  bool _LoadRedirFrom(std::int16_t layer, std::int16_t staff, std::int16_t startMeasure,
+                      const PKNoteEntryLayer* loaded);
+  // Reloads the frame of `slot` and rebinds the `count` entries from `entries` (those of that
+  // frame) to the fresh records.
+  EXTGF2005a* _ReloadFrame(int slot, PKNoteEntry* const* entries, int count);
+  // The entries of the layer grouped by frame slot, each group in layer order: those of slot k
+  // are ordered[starts[k]] up to ordered[starts[k + 1]]. Two arrays for the whole layer.
+  struct _EntriesBySlot {
+    std::vector<PKNoteEntry*> ordered;
+    std::vector<int> starts;
+  };
+  // Answers the entries of each frame slot, from two walks over the layer.
+  _EntriesBySlot _GroupEntriesBySlot();
   // Makes `count` blank entries over records first.. of `frame`, inserted into the list from
   // `listIndex` and linked from `previous`; answers the first.
   PKNoteEntry* _InsertNewEntries(EXTGF2005a* frame, int first, int count, int listIndex, PKNoteEntry* previous);

@@ -2,11 +2,23 @@
 // the flag helpers used on host data blocks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "tonaroframework/foundation/pkobjectpool.h"
 
 class __PKBase {
  public:
   __PKBase() = default;
+
+  // Framework objects made with new take their memory from the object pool
+  // (pkobjectpool.h). The destructor is virtual, so a delete through any base
+  // gives back the size of the object's own class.
+  static void* operator new(std::size_t size) { return pkobjectpool::Allocate(size); }
+  static void operator delete(void* block, std::size_t size) noexcept { pkobjectpool::Release(block, size); }
+  // Construction in place stays available.
+  static void* operator new(std::size_t, void* where) noexcept { return where; }
+  static void operator delete(void*, void*) noexcept {}
 
   // Answers the class's own name as constant text.
   virtual const char* ClassName() { return "__PKBase"; }

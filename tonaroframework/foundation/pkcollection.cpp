@@ -1,14 +1,29 @@
 #include "tonaroframework/foundation/pkcollection.h"
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <utility>
 
+#include "tonaroframework/foundation/pkobjectpool.h"
+
 __PKCollection::~__PKCollection() {
   _FreeElements();
-  _elements.reset();
+  _ReleaseSlots(_elements, _capacity);
+  _elements = nullptr;
   _count = 0;
+}
+
+__PKBase** __PKCollection::_AllocateSlots(std::int32_t capacity) {
+  const std::size_t bytes = std::size_t(capacity) * sizeof(__PKBase*);
+  auto** slots = static_cast<__PKBase**>(pkobjectpool::Allocate(bytes));
+  std::memset(static_cast<void*>(slots), 0, bytes);
+  return slots;
+}
+
+void __PKCollection::_ReleaseSlots(__PKBase** slots, std::int32_t capacity) {
+  pkobjectpool::Release(slots, std::size_t(capacity) * sizeof(__PKBase*));
 }
 
 __PKBase* __PKCollection::GetItemAt(int index) const {
@@ -21,9 +36,10 @@ void __PKCollection::_RequireElement(int more) {
   // large can only be an allocation failure.
   if (more > std::numeric_limits<std::int32_t>::max() - 10 - _count) throw std::bad_alloc();
   const std::int32_t capacity = (_count + more + 10) / 10 * 10;
-  std::unique_ptr<__PKBase*[]> grown(new __PKBase*[capacity]());
+  __PKBase** grown = _AllocateSlots(capacity);
   for (std::int32_t i = 0; i < _count; ++i) grown[i] = _elements[i];
-  _elements = std::move(grown);
+  _ReleaseSlots(_elements, _capacity);
+  _elements = grown;
   _capacity = capacity;
 }
 

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "tonaroframework/foundation/pkiteratorbase.h"
 #include "tonaroframework/foundation/pkiteratorhandler.h"
@@ -70,7 +69,11 @@ class __PKCollection : public __PKIteratorBase {
   void _RemoveSlot(int index);
   bool _IsInRange(int index) const { return index >= 0 && index < _count; }
 
+  // The slot array comes from the object pool: most collections are the few notes of an entry.
+  static __PKBase** _AllocateSlots(std::int32_t capacity);
+  static void _ReleaseSlots(__PKBase** slots, std::int32_t capacity);
+
   std::int32_t _count = 0;
   std::int32_t _capacity = 0;
-  std::unique_ptr<__PKBase*[]> _elements;
+  __PKBase** _elements = nullptr;
 };

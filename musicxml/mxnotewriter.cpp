@@ -24,7 +24,7 @@ constexpr ChildRule kNoteChildren[] = {
     {"play", MxNoteChildRole::kPerNote},       {"listen", MxNoteChildRole::kPerNote},
 };
 
-const char* const kHostChildren[] = {"grace", "cue", "chord", "pitch", "unpitched", "rest", "duration",
+constexpr const char* kHostChildren[] = {"grace", "cue", "chord", "pitch", "unpitched", "rest", "duration",
                                      "tie", "voice", "type", "dot", "time-modification", "staff"};
 
 // Children of <notations> that belong to one pitch or to the rhythm; all others are the chord's markings.
@@ -52,12 +52,14 @@ void CopyAttributes(pugi::xml_node from, pugi::xml_node to) {
 // Where a note's children go in the output: the index of their rule in
 // kNoteChildren, kHostSlot plus the index of a child the host holds, or kUnknownSlot.
 constexpr std::int32_t kRuleCount = std::int32_t(sizeof(kNoteChildren) / sizeof(kNoteChildren[0]));
+constexpr std::int32_t kHostCount = std::int32_t(sizeof(kHostChildren) / sizeof(kHostChildren[0]));
 static_assert(kRuleCount <= 32, "a bit per rule");
 constexpr std::int32_t kHostSlot = 100;
+static_assert(kHostCount < kHostSlot, "slots overlap");
 constexpr std::int32_t kUnknownSlot = -1;  // not named by the schema: written last, with the note
 
 std::int32_t SlotOf(const char* name) {
-  for (std::int32_t i = 0; i < std::int32_t(sizeof(kHostChildren) / sizeof(kHostChildren[0])); ++i)
+  for (std::int32_t i = 0; i < kHostCount; ++i)
     if (kHostChildren[i][0] == name[0] && std::strcmp(kHostChildren[i], name) == 0) return kHostSlot + i;
   for (std::int32_t i = 0; i < kRuleCount; ++i)
     if (kNoteChildren[i].name[0] == name[0] && std::strcmp(kNoteChildren[i].name, name) == 0) return i;
@@ -72,10 +74,16 @@ constexpr bool SameName(const char* a, const char* b) {
   return *a == *b;
 }
 
-// The slot of a rule, found when compiling.
+// The slots of a rule and of a child the host holds, found when compiling.
 constexpr std::int32_t RuleSlot(const char* name) {
   for (std::int32_t i = 0; i < kRuleCount; ++i)
     if (SameName(kNoteChildren[i].name, name)) return i;
+  return kUnknownSlot;
+}
+
+constexpr std::int32_t HostSlot(const char* name) {
+  for (std::int32_t i = 0; i < kHostCount; ++i)
+    if (SameName(kHostChildren[i], name)) return kHostSlot + i;
   return kUnknownSlot;
 }
 
@@ -87,11 +95,12 @@ constexpr std::int32_t kLyricSlot = RuleSlot("lyric");
 static_assert(kAccidentalSlot >= 0 && kStemSlot >= 0 && kBeamSlot >= 0 && kNotationsSlot >= 0 && kLyricSlot >= 0,
               "the writer places its own children by these rules");
 
-std::int32_t HostSlot(const char* name) {
-  for (std::int32_t i = 0; i < std::int32_t(sizeof(kHostChildren) / sizeof(kHostChildren[0])); ++i)
-    if (std::strcmp(kHostChildren[i], name) == 0) return kHostSlot + i;
-  return kUnknownSlot;
-}
+constexpr std::int32_t kGraceSlot = HostSlot("grace");
+constexpr std::int32_t kRestSlot = HostSlot("rest");
+constexpr std::int32_t kTypeSlot = HostSlot("type");
+constexpr std::int32_t kDotSlot = HostSlot("dot");
+static_assert(kGraceSlot >= 0 && kRestSlot >= 0 && kTypeSlot >= 0 && kDotSlot >= 0,
+              "the writer copies the attributes of these children");
 
 // The element children of a note's source, each with its slot, read in one pass.
 class SortedChildren {
@@ -106,10 +115,8 @@ class SortedChildren {
     for (std::size_t i = 0; i < _count; ++i)
       if (At(i).slot == slot) visit(At(i).node);
   }
-  // The first child of that name the host holds ("type", "rest"...), or none.
-  pugi::xml_node FirstHeld(const char* name) const {
-    static_assert(sizeof(kHostChildren) / sizeof(kHostChildren[0]) < std::size_t(kHostSlot), "slots overlap");
-    const std::int32_t slot = HostSlot(name);
+  // The first child in that slot, or none.
+  pugi::xml_node First(std::int32_t slot) const {
     for (std::size_t i = 0; i < _count; ++i)
       if (At(i).slot == slot) return At(i).node;
     return pugi::xml_node();
@@ -207,11 +214,9 @@ MxNoteChildRole NoteChildRole(const char* name, bool inNotations) {
       if (std::strcmp(rule.name, name) == 0) return rule.role;
     return MxNoteChildRole::kMarkings;
   }
-  for (const char* host : kHostChildren)
-    if (std::strcmp(host, name) == 0) return MxNoteChildRole::kHost;
-  for (const ChildRule& rule : kNoteChildren)
-    if (std::strcmp(rule.name, name) == 0) return rule.role;
-  return MxNoteChildRole::kPerNote;
+  const std::int32_t slot = SlotOf(name);
+  if (slot >= kHostSlot) return MxNoteChildRole::kHost;
+  return slot == kUnknownSlot ? MxNoteChildRole::kPerNote : kNoteChildren[slot].role;
 }
 
 std::vector<pugi::xml_node> OrderedNoteChildren(pugi::xml_node note) {
@@ -227,12 +232,7 @@ std::vector<pugi::xml_node> OrderedNoteChildren(pugi::xml_node note) {
   return ordered;
 }
 
-bool IsKnownNoteChild(const char* name) {
-  if (NoteChildRole(name, false) == MxNoteChildRole::kHost) return true;
-  for (const ChildRule& rule : kNoteChildren)
-    if (std::strcmp(rule.name, name) == 0) return true;
-  return false;
-}
+bool IsKnownNoteChild(const char* name) { return SlotOf(name) != kUnknownSlot; }
 
 bool MxNoteWriter::WriteEvent(const MxEvent& event, const Context& context, MxXmlText* measure) {
   std::int64_t duration = 0;
@@ -302,11 +302,11 @@ void MxNoteWriter::WriteNote(const MxEvent& event, const MxNote& note, bool chor
     out.Open("note", kNoteDepth, source);
   else
     out.Open(tags.note);
-  if (event.grace) out.Empty("grace", kChildDepth, children.FirstHeld("grace"));
+  if (event.grace) out.Empty("grace", kChildDepth, children.First(kGraceSlot));
   if (event.cue) out.Empty("cue", kChildDepth);
   if (chord) out.Empty("chord", kChildDepth);
   if (event.rest) {
-    WritePlaced("rest", children.FirstHeld("rest"), note, &out);
+    WritePlaced("rest", children.First(kRestSlot), note, &out);
   } else if (note.unpitched) {
     WritePlaced("unpitched", pugi::xml_node(), note, &out);
   } else {
@@ -328,12 +328,12 @@ void MxNoteWriter::WriteNote(const MxEvent& event, const MxNote& note, bool chor
       // voice, type and dots come before the accidental
       out.Number(tags.voice, context.voice);
       if (event.value.HasType()) {
-        const pugi::xml_node sourceType = children.FirstHeld("type");
+        const pugi::xml_node sourceType = children.First(kTypeSlot);
         if (sourceType.first_attribute())
           out.Text("type", kChildDepth, NoteTypeName(event.value.type), sourceType);
         else
           out.Text(tags.type, NoteTypeName(event.value.type));
-        pugi::xml_node sourceDot = children.FirstHeld("dot");
+        pugi::xml_node sourceDot = children.First(kDotSlot);
         for (std::int32_t d = 0; d < event.value.dots; ++d) {
           out.Empty("dot", kChildDepth, sourceDot);
           sourceDot = sourceDot.next_sibling("dot");

@@ -26,6 +26,8 @@ void Append(pugi::xml_node node, std::string* out) {
   *out += node.name();
   AppendAttributes(node, out);
   *out += ">";
+  // Text read into the element itself came before any of its children.
+  *out += Trimmed(node.value());
   for (pugi::xml_node child : node.children()) Append(child, out);
   *out += "</";
   *out += node.name();

@@ -49,7 +49,9 @@ void MxHostTexts::Apply(const simhost::TextStyle& style, const std::string& text
   ApplyStyle(style, element);
   if (text == element.child_value()) return;
   while (element.first_child()) element.remove_child(element.first_child());
-  element.append_child(pugi::node_pcdata).set_value(text.c_str());
+  // The element may hold its text itself; an empty text still leaves it written as a pair of tags.
+  element.text().set(text.c_str());
+  if (text.empty() && !element.first_child()) element.append_child(pugi::node_pcdata);
 }
 
 std::string MxHostTexts::RawTextOf(pugi::xml_node element) {

@@ -104,6 +104,8 @@ bool CopyUnlessHeld(pugi::xml_node child, const std::vector<pugi::xml_node>& hel
   if (HoldsAllItsArticulations(child, held)) return false;
   pugi::xml_node copy = parent.append_child("articulations");
   for (pugi::xml_attribute attribute : child.attributes()) copy.append_attribute(attribute.name()) = attribute.value();
+  // Text before the first child is read into the element itself.
+  if (*child.value() != 0) copy.append_child(pugi::node_pcdata).set_value(child.value());
   for (pugi::xml_node grandchild : child.children())
     if (!IsHeld(held, grandchild)) copy.append_copy(grandchild);
   return true;

@@ -175,16 +175,26 @@ const NoteTags& Tags() {
 bool CopyNotations(pugi::xml_node notations, std::uint32_t groups, const std::vector<pugi::xml_node>& held,
                    pugi::xml_node out) {
   pugi::xml_node copy;
-  for (pugi::xml_node child : notations.children()) {
-    // Stray text inside <notations> stays with the note it was found in.
-    const bool text = child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata;
-    if (child.type() != pugi::node_element && !(text && (groups & kCopyPerNote) != 0)) continue;
-    if (!text && (GroupOf(NoteChildRole(child.name(), true)) & groups) == 0) continue;
+  auto open = [&copy, notations, out]() mutable {
     const bool fresh = !copy;
     if (fresh) {
       copy = out.append_child("notations");
       CopyAttributes(notations, copy);
     }
+    return fresh;
+  };
+  // Stray text inside <notations> stays with the note it was found in. Text
+  // before the first child is read into the element itself.
+  const bool copiesText = (groups & kCopyPerNote) != 0;
+  if (copiesText && *notations.value() != 0) {
+    open();
+    copy.append_child(pugi::node_pcdata).set_value(notations.value());
+  }
+  for (pugi::xml_node child : notations.children()) {
+    const bool text = child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata;
+    if (child.type() != pugi::node_element && !(text && copiesText)) continue;
+    if (!text && (GroupOf(NoteChildRole(child.name(), true)) & groups) == 0) continue;
+    const bool fresh = open();
     if (!CopyUnlessHeld(child, held, copy) && fresh) {
       out.remove_child(copy);
       copy = pugi::xml_node();

@@ -22,6 +22,12 @@ constexpr std::int32_t kMaxDepth = 64;
 // Lines are found by 32-bit offsets: larger texts are refused.
 constexpr std::uint64_t kMaxTextSize = 0xFFFFFFFFu;
 
+// An element's text is kept in the element itself rather than in a child
+// node of its own: a note's six or so text children would otherwise cost a
+// node each, a third of the document's memory. Whitespace that is an element's
+// only content is kept.
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata;
+
 // A zip archive is told by its first bytes.
 constexpr std::size_t kArchiveSignatureSize = 4;
 
@@ -80,9 +86,11 @@ std::string ReadStream(std::ifstream& in) {
 // through pugixml's own walk, which runs without recursion.
 class DepthWalker : public pugi::xml_tree_walker {
  public:
-  bool for_each(pugi::xml_node&) override {
-    // The walker counts the root's children as depth 0.
-    deepest = std::max(deepest, std::int32_t(depth()) + 1);
+  bool for_each(pugi::xml_node& node) override {
+    // The walker counts the root's children as depth 0. An element's own text
+    // is kept in the element, but counts one level below it as a text node would.
+    const bool holdsText = node.type() == pugi::node_element && *node.value() != 0;
+    deepest = std::max(deepest, std::int32_t(depth()) + (holdsText ? 2 : 1));
     return true;
   }
 
@@ -161,7 +169,7 @@ MxResult MxReader::ReadDocument(char* text, std::size_t size, MxScore* score) {
   // Lines are counted before parsing, which rewrites the text in place.
   score->SetLineStarts(LineStarts(text, size));
   const pugi::xml_parse_result parsed =
-      score->Document().load_buffer_inplace_own(text, size, pugi::parse_default | pugi::parse_ws_pcdata_single);
+      score->Document().load_buffer_inplace_own(text, size, kParseOptions);
   if (parsed.status == pugi::status_no_document_element)
     return MxResult::Fail(MxStatus::kNotXml, "not well-formed XML: the file holds no XML element", score->fileName, 1);
   if (!parsed) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "musicxml/mxeventlist.h"
 #include "musicxml/mxhostexport.h"
 #include "musicxml/mxhostimport.h"
+#include "musicxml/mxhosttexts.h"
 #include "musicxml/mxreader.h"
 #include "simhost/hostmeaning.h"
 #include "simhost/texts.h"
@@ -208,6 +210,33 @@ TEST(MxHostStyledText, StyleTagsAndBracesRoundTrip) {
   std::string text;
   for (const char* malformed : {"{font:unterminated", "{colour:red}x", "{size:1}{font:late}x"})
     EXPECT_FALSE(simhost::DecodeStyledText(malformed, &style, &text)) << malformed;
+}
+
+TEST(MxHostStyledText, ANewTextReplacesAllTheElementHeldAndAnEmptiedOneStaysAPairOfTags) {
+  struct Case {
+    const char* read;  // the <words> element as the file holds it
+    const char* text;  // the text the host gives it
+    const char* written;
+  };
+  const Case cases[] = {
+      {"<words>cresc.</words>", "dim.", "<words>dim.</words>"},
+      {"<words>cresc.</words>", "", "<words></words>"},
+      {"<words/>", "dim.", "<words>dim.</words>"},
+      {"<words/>", "", "<words/>"},
+      {"<words>a<!--note-->b</words>", "dim.", "<words>dim.</words>"},
+  };
+  for (const Case& c : cases) {
+    MxScore score;
+    const std::string first = "<direction><direction-type>" + std::string(c.read) + "</direction-type></direction>" +
+                              Note("C4", 16, "whole");
+    ASSERT_TRUE(musicxml::MxReader::ReadMemory(testsupport::ScoreWith(first), "words.musicxml", &score)) << c.read;
+    pugi::xml_node words = score.Root().select_node("//words").node();
+    ASSERT_TRUE(words) << c.read;
+    musicxml::MxHostTexts::Apply({}, c.text, words);
+    std::ostringstream printed;
+    words.print(printed, "", pugi::format_raw);
+    EXPECT_EQ(c.written, printed.str()) << c.read << " given \"" << c.text << "\"";
+  }
 }
 
 }  // namespace

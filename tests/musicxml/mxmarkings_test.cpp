@@ -65,6 +65,50 @@ TEST_F(MxMarkings, ArticulationsOfAChordBelongToItsEntryOncePerKind) {
   EXPECT_EQ(1, Occurrences(text, "<fermata />"));
 }
 
+// Each <notations> of a written score: its text and the names of its children and grandchildren, in order.
+std::vector<std::string> NotationsOf(const std::string& text) {
+  pugi::xml_document written;
+  EXPECT_TRUE(written.load_string(text.c_str()));
+  auto describe = [](pugi::xml_node node) {
+    return node.type() == pugi::node_pcdata ? std::string(node.value()) : "<" + std::string(node.name()) + ">";
+  };
+  std::vector<std::string> notations;
+  for (pugi::xpath_node found : written.select_nodes("//notations")) {
+    std::string parts;
+    for (pugi::xml_node child : found.node().children()) {
+      parts += describe(child);
+      for (pugi::xml_node grandchild : child.children()) parts += describe(grandchild);
+    }
+    notations.push_back(parts);
+  }
+  return notations;
+}
+
+// A chord whose <notations> and <articulations> hold text before, between and after their children.
+std::string ChordWithText() {
+  return Note("C4", 4, "quarter", 1, Notations("before<articulations>inside<staccato/><scoop/></articulations>after")) +
+         Note("E4", 4, "quarter", 1, Notations("alone")).insert(6, "<chord/>") + Note("rest", 4, "quarter") +
+         Note("rest", 8, "half");
+}
+
+TEST_F(MxMarkings, TextInsideNotationsIsWrittenBackWhereItStood) {
+  // Text before the first child is read into the element itself; the writer rebuilds <notations>.
+  Import(ChordWithText(), "");
+  EXPECT_EQ((std::vector<std::string>{"before<articulations>inside<staccato><scoop>after", "alone"}),
+            NotationsOf(WrittenBack()));
+}
+
+TEST_F(MxMarkings, TextInsideArticulationsStaysWhenTheHostWritesSomeOfThem) {
+  // An accent added by the host: the staccato and the accent are written from
+  // the host, the rest of <articulations> as it stood, its text included.
+  Import(ChordWithText(), "");
+  const std::int32_t entry = std::int32_t(document.Entries(1, 1, 0).front().entryNumber);
+  ASSERT_NE(0, document.AddArticulation(entry, document.ArticulationDefinition(simhost::ArticulationKind::kAccent)));
+  EXPECT_EQ((std::vector<std::string>{"before<articulations>inside<scoop>after<articulations><staccato><accent>",
+                                      "alone"}),
+            NotationsOf(WrittenBack()));
+}
+
 TEST_F(MxMarkings, SlursOfOneVoiceBecomeHostSlursOfTheTypeTheirPlacementAndLineGive) {
   // Voice 1: slurs 1 to 5 start and stop in it, over the bar line too; slur 6
   // ends in voice 2, slur 7 never ends, slur 8 is continued.

@@ -82,25 +82,31 @@ std::string ReadStream(std::ifstream& in) {
   return bytes.str();
 }
 
-// Finds the depth of the deepest node below the root (its children are at depth 1)
-// through pugixml's own walk, which runs without recursion.
+// Tells whether any node lies deeper than a limit below the root (its children
+// are at depth 1), through pugixml's own walk, which runs without recursion.
 class DepthWalker : public pugi::xml_tree_walker {
  public:
+  explicit DepthWalker(std::int32_t limit) : _limit(limit) {}
+
   bool for_each(pugi::xml_node& node) override {
     // The walker counts the root's children as depth 0. An element's own text
-    // is kept in the element, but counts one level below it as a text node would.
-    const bool holdsText = node.type() == pugi::node_element && *node.value() != 0;
-    deepest = std::max(deepest, std::int32_t(depth()) + (holdsText ? 2 : 1));
-    return true;
+    // is kept in the element but lies a level below it, as a text node would:
+    // it only counts for an element at the limit.
+    const std::int32_t at = std::int32_t(depth()) + 1;
+    tooDeep = at > _limit || (at == _limit && node.type() == pugi::node_element && *node.value() != 0);
+    return !tooDeep;
   }
 
-  std::int32_t deepest = 0;
+  bool tooDeep = false;
+
+ private:
+  std::int32_t _limit;
 };
 
-std::int32_t Depth(pugi::xml_node root) {
-  DepthWalker walker;
+bool NestsDeeperThan(pugi::xml_node root, std::int32_t limit) {
+  DepthWalker walker(limit);
   root.traverse(walker);
-  return walker.deepest;
+  return walker.tooDeep;
 }
 
 bool EndsWith(const std::string& text, const char* suffix) {
@@ -185,7 +191,7 @@ MxResult MxReader::ReadDocument(char* text, std::size_t size, MxScore* score) {
     if (std::strcmp(root.name(), "score-timewise") == 0) description += " (timewise scores are not supported)";
     return MxResult::Fail(MxStatus::kWrongRoot, description, score->fileName, score->LineOf(root));
   }
-  if (Depth(root) > kMaxDepth)
+  if (NestsDeeperThan(root, kMaxDepth))
     return MxResult::Fail(MxStatus::kUnsupported, "elements nest deeper than any MusicXML document does",
                           score->fileName);
   for (pugi::xml_node element : root.children("part")) {

@@ -151,13 +151,30 @@ void NumberPartSlurs(MxPart* part) {
       }
   }
   if (made.empty()) return;
-  std::vector<SlurSpan> numbered = SpansWrittenAsRead(*part);
   std::vector<SlurSpan*> order;
   for (auto& slur : made) order.push_back(&slur.second);
   std::stable_sort(order.begin(), order.end(),
                    [](const SlurSpan* a, const SlurSpan* b) { return a->start < b->start; });
+  // A slur's start and its time lie in one measure. Slurs written as read wait
+  // until a slur reaches their first measure (in the document or in time);
+  // numbered slurs are dropped once they end, both ways, before the measure
+  // where the next slur starts: later slurs start no earlier.
+  std::vector<SlurSpan> waiting = SpansWrittenAsRead(*part);
+  std::stable_sort(waiting.begin(), waiting.end(),
+                   [](const SlurSpan& a, const SlurSpan& b) { return a.start.first < b.start.first; });
+  std::size_t nextWaiting = 0;
+  std::vector<SlurSpan> numbered;
   // Each takes the smallest number no overlapping slur has (readers keep few numbers apart).
   for (SlurSpan* slur : order) {
+    const std::size_t reach = std::max(slur->end.first, slur->endTime.first);
+    for (; nextWaiting < waiting.size() && waiting[nextWaiting].start.first <= reach; ++nextWaiting)
+      numbered.push_back(waiting[nextWaiting]);
+    const std::size_t measure = slur->start.first;
+    numbered.erase(std::remove_if(numbered.begin(), numbered.end(),
+                                  [slur, measure](const SlurSpan& other) {
+                                    return other.end < slur->start && other.endTime.first < measure;
+                                  }),
+                   numbered.end());
     std::set<std::int32_t> busy;
     for (const SlurSpan& other : numbered)
       if (other.Overlaps(*slur)) busy.insert(other.number);

@@ -203,9 +203,18 @@ std::vector<EXENTRY>* Document::StoredEntries(const LayerPlace& place) {
 
 bool Document::SetEntries(const LayerPlace& place, std::vector<EXENTRY> entries) {
   if (!IsValidLayer(place)) return false;
+  auto stored = _layers.find(place);
+  if (stored != _layers.end())
+    for (const EXENTRY& entry : stored->second) {
+      auto known = _entryNumbers.find(std::int32_t(entry.entryNumber));
+      if (known != _entryNumbers.end() && --known->second.count <= 0) _entryNumbers.erase(known);
+    }
   for (EXENTRY& entry : entries) {
     if (entry.entryNumber == 0) entry.entryNumber = std::uint32_t(NewEntryNumber());
     _lastEntryNumber = std::max(_lastEntryNumber, std::int32_t(entry.entryNumber));
+    EntryNumberPlace& known = _entryNumbers[std::int32_t(entry.entryNumber)];
+    known.layer = place;
+    ++known.count;
   }
   if (entries.empty())
     _layers.erase(place);
@@ -224,10 +233,22 @@ bool Document::UpdateEntry(const EntryPlace& place, const EXENTRY& entry) {
 }
 
 bool Document::FindEntry(std::int32_t entryNumber, EntryPlace* place) const {
-  if (entryNumber == 0) return false;
+  auto known = _entryNumbers.find(entryNumber);
+  if (entryNumber == 0 || known == _entryNumbers.end()) return false;
+  if (known->second.count == 1) {
+    const std::vector<EXENTRY>& entries = Entries(known->second.layer);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      if (std::int32_t(entries[i].entryNumber) == entryNumber) {
+        if (place != nullptr) *place = EntryPlace{known->second.layer, std::int32_t(i)};
+        return true;
+      }
+  }
+  // A number several entries carry answers the first in place order; one whose
+  // last layer gave it up is found where it is still stored, and remembered there.
   for (const auto& layer : _layers)
     for (std::size_t i = 0; i < layer.second.size(); ++i)
       if (std::int32_t(layer.second[i].entryNumber) == entryNumber) {
+        if (known->second.count == 1) known->second.layer = layer.first;
         if (place != nullptr) *place = EntryPlace{layer.first, std::int32_t(i)};
         return true;
       }

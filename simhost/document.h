@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "simhost/hostmeaning.h"
@@ -282,6 +283,14 @@ class Document {
   // (staff, measure) -> mid-measure clef changes, (position, clef) by position
   std::map<std::pair<std::int16_t, std::int16_t>, std::vector<std::pair<std::int32_t, std::int16_t>>> _midClefChanges;
   std::map<LayerPlace, std::vector<EXENTRY>> _layers;
+  // Where the stored entries of each number lie, so that an entry is found
+  // without a walk through every layer: the layer that last stored the number,
+  // and how many stored entries carry it. Kept by SetEntries.
+  struct EntryNumberPlace {
+    LayerPlace layer;
+    std::int32_t count = 0;
+  };
+  mutable std::unordered_map<std::int32_t, EntryNumberPlace> _entryNumbers;
   std::int32_t _lastEntryNumber = 0;
   EREGION _selection{};
   RecordStore _records;

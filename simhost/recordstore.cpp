@@ -77,6 +77,21 @@ void WriteField(RecordKey* key, const KeyField& field, std::int64_t value) {
   }
 }
 
+// The key with the numbers of `key` before field `first`, and the least (or
+// greatest) value in that field and the others: the first (or last) place
+// where records sharing those numbers can stand.
+RecordKey BoundOf(const RecordKey& key, const LayoutFields& layout, std::uint8_t first, bool greatest) {
+  RecordKey bound;
+  bound.fill(greatest ? 0xFF : 0x00);
+  for (std::uint8_t i = 0; i < layout.count; ++i) {
+    const KeyField& field = layout.fields[i];
+    const std::int64_t least = field.isSigned ? -(std::int64_t(1) << (8 * field.width - 1)) : 0;
+    const std::int64_t most = (std::int64_t(1) << (8 * field.width - (field.isSigned ? 1 : 0))) - 1;
+    WriteField(&bound, field, i < first ? ReadField(key, field) : greatest ? most : least);
+  }
+  return bound;
+}
+
 // A number given as -1: every bit of the field set.
 bool IsAskedFor(const RecordKey& key, const KeyField& field) {
   for (std::uint8_t i = 0; i < field.width; ++i)
@@ -134,10 +149,10 @@ std::vector<std::int64_t> KeyNumbers(EXTAG tag, const RecordKey& key) {
 }
 
 bool RecordStore::KeyOrder::operator()(const RecordKey& a, const RecordKey& b) const {
-  const LayoutFields& layout = FieldsOf(KeyLayoutOf(tag));
-  for (std::uint8_t i = 0; i < layout.count; ++i) {
-    const std::int64_t left = ReadField(a, layout.fields[i]);
-    const std::int64_t right = ReadField(b, layout.fields[i]);
+  const LayoutFields& fields = FieldsOf(layout);
+  for (std::uint8_t i = 0; i < fields.count; ++i) {
+    const std::int64_t left = ReadField(a, fields.fields[i]);
+    const std::int64_t right = ReadField(b, fields.fields[i]);
     if (left != right) return left < right;
   }
   return a < b;  // bytes the layout leaves free, which should be 0
@@ -145,7 +160,7 @@ bool RecordStore::KeyOrder::operator()(const RecordKey& a, const RecordKey& b) c
 
 RecordStore::TagRecords& RecordStore::RecordsOf(EXTAG tag) {
   auto found = _records.find(tag);
-  if (found == _records.end()) found = _records.emplace(tag, TagRecords(KeyOrder{tag})).first;
+  if (found == _records.end()) found = _records.emplace(tag, TagRecords(KeyOrder{KeyLayoutOf(tag)})).first;
   return found->second;
 }
 
@@ -181,30 +196,34 @@ bool RecordStore::CompleteKey(EXTAG tag, RecordKey* key) const {
   if (first == layout.count) return true;  // nothing to assign
   if (kind == KeyLayout::kEntryInci && first == 0) return false;  // entry numbers come from frames
 
-  // The records that share the numbers before the one to assign.
+  // The records that share the numbers before the one to assign lie together:
+  // the store orders keys field by field.
   const TagRecords* records = RecordsOfConst(tag);
-  std::vector<std::int64_t> taken;
-  if (records != nullptr)
-    for (const auto& record : *records) {
-      bool same = true;
-      for (std::uint8_t i = 0; i < first && same; ++i)
-        same = ReadField(record.first, layout.fields[i]) == ReadField(*key, layout.fields[i]);
-      if (same) taken.push_back(ReadField(record.first, layout.fields[first]));
-    }
-
-  const bool isInci = first + 1 == layout.count;
+  auto sharesNumbers = [&layout, first, key](const RecordKey& other) {
+    for (std::uint8_t i = 0; i < first; ++i)
+      if (ReadField(other, layout.fields[i]) != ReadField(*key, layout.fields[i])) return false;
+    return true;
+  };
   std::int64_t value = 0;
-  if (isInci) {
-    std::sort(taken.begin(), taken.end());
-    for (std::int64_t used : taken)
-      if (used == value) ++value;
-  } else {
+  if (first + 1 < layout.count) {
+    // One above the largest number taken (at least 1): that of the last of those records.
     value = 1;
-    for (std::int64_t used : taken) value = std::max(value, used + 1);
+    if (records != nullptr) {
+      auto after = records->upper_bound(BoundOf(*key, layout, first, true));
+      if (after != records->begin() && sharesNumbers(std::prev(after)->first))
+        value = std::max(value, ReadField(std::prev(after)->first, layout.fields[first]) + 1);
+    }
+    for (std::uint8_t i = first + 1; i < layout.count; ++i)
+      if (IsAskedFor(*key, layout.fields[i])) WriteField(key, layout.fields[i], 0);
+  } else if (records != nullptr) {
+    // The first inci from 0 that no record takes.
+    for (auto record = records->lower_bound(BoundOf(*key, layout, first, false));
+         record != records->end() && sharesNumbers(record->first); ++record) {
+      const std::int64_t used = ReadField(record->first, layout.fields[first]);
+      if (used == value) ++value;
+    }
   }
   WriteField(key, layout.fields[first], value);
-  for (std::uint8_t i = first + 1; i < layout.count; ++i)
-    if (IsAskedFor(*key, layout.fields[i])) WriteField(key, layout.fields[i], 0);
   return true;
 }
 

@@ -90,7 +90,7 @@ class RecordStore {
  private:
   // Orders keys as their tag's layout reads them.
   struct KeyOrder {
-    EXTAG tag;
+    KeyLayout layout;  // of the tag whose records it orders
     bool operator()(const RecordKey& a, const RecordKey& b) const;
   };
   using TagRecords = std::map<RecordKey, RecordBytes, KeyOrder>;

@@ -95,6 +95,21 @@ TEST(Document, EntriesGetNumbersAndCanBeFound) {
   EXPECT_EQ(place.layer, (simhost::LayerPlace{1, 2, 1}));
   EXPECT_EQ(place.index, 1);
   EXPECT_FALSE(document.FindEntry(41, &place));
+
+  // A number moved to another layer is found there; one stored twice answers
+  // the first place; one no longer stored is not found.
+  std::vector<EXENTRY> moved(1);
+  moved[0].entryNumber = 40;
+  ASSERT_TRUE(document.SetEntries({1, 1, 0}, moved));
+  ASSERT_TRUE(document.FindEntry(40, &place));
+  EXPECT_EQ(place.layer, (simhost::LayerPlace{1, 1, 0}));
+  ASSERT_TRUE(document.SetEntries({1, 1, 0}, {}));
+  ASSERT_TRUE(document.FindEntry(40, &place));
+  EXPECT_EQ(place.layer, (simhost::LayerPlace{1, 2, 1}));
+  EXPECT_EQ(place.index, 1);
+  ASSERT_TRUE(document.SetEntries({1, 2, 1}, {stored[0]}));
+  EXPECT_FALSE(document.FindEntry(40, &place));
+  ASSERT_TRUE(document.SetEntries({1, 2, 1}, entries));
   EXPECT_FALSE(document.SetEntries({1, 3, 0}, entries));
   EXPECT_FALSE(document.SetEntries({2, 1, 0}, entries));
   EXPECT_EQ(document.FilledLayers(), (std::vector<simhost::LayerPlace>{{1, 2, 1}}));

@@ -38,6 +38,13 @@ TEST(RecordStore, AssignsNumbersGivenAsMinusOne) {
   store.Save(kEntryDetail, EntryKey(70000, 1), Bytes(0));
   store.Save(kCellDetail, TripleKey(2, 4, 0), Bytes(0));
   store.Save(kDetail, TripleKey(9, 3, 0), Bytes(0));
+  // Signed numbers: records of a negative first number, and others on both sides of it.
+  store.Save(kCellDetail, TripleKey(-3, 4, 0), Bytes(0));
+  store.Save(kCellDetail, TripleKey(-3, 4, 1), Bytes(0));
+  store.Save(kCellDetail, TripleKey(-4, 4, 0), Bytes(0));
+  store.Save(kCellDetail, TripleKey(-3, 5, 0), Bytes(0));
+  store.Save(kDetail, TripleKey(-2, -7, 0), Bytes(0));
+  store.Save(kDetail, TripleKey(-2, 2, 0), Bytes(0));
 
   struct Case {
     const char* name;
@@ -55,6 +62,8 @@ TEST(RecordStore, AssignsNumbersGivenAsMinusOne) {
       {"the first inci of another cell", kCellDetail, TripleKey(2, 5, -1), {2, 5, 0}},
       {"a detail's second number: one above the largest", kDetail, TripleKey(9, -1, 0), {9, 4, 0}},
       {"a detail's second number: 1 for a new first", kDetail, TripleKey(10, -1, 0), {10, 1, 0}},
+      {"the next inci of a cell of a negative number", kCellDetail, TripleKey(-3, 4, -1), {-3, 4, 2}},
+      {"a detail's second number above negative and positive ones", kDetail, TripleKey(-2, -1, 0), {-2, 3, 0}},
       {"nothing to assign", kOther, ItemKey(40, 0), {40, 0}},
   };
   for (const Case& c : cases) EXPECT_EQ(CreateAndRead(store, c.tag, c.key), c.expected) << c.name;

@@ -7,6 +7,9 @@
 # explode stage to the host floor (every frame the explode touches loaded,
 # saved and freed once through the host services) from musicxml_bench.
 #
+# The same again for a marked score (a staccato on every chord and a slur over
+# each pair of chords), whose markings the import, the explode and the export carry.
+#
 # Last, once, the tool against MuseScore 3 importing and exporting the same
 # file (MUSESCORE_SIZE measures, default 1,000; MUSESCORE_SIZE=0 skips it).
 #
@@ -39,27 +42,38 @@ measure() {
   awk '{ printf "%s %.2f %s\n", $1, $2 + $3, $4 }' "$WORK/time" >>"$out"
 }
 
-printf '%-8s %9s %9s %7s %9s %9s %7s %10s %10s %7s\n' measures tool_s floor_s ratio tool_cpu floor_cpu ratio tool_MB floor_MB ratio
-for size in $SIZES; do
-  "$BIN/generate_score" "$size" "$WORK/in$size.musicxml"
-  : >"$WORK/tool$size"
-  : >"$WORK/floor$size"
-  run=0
-  while [ "$run" -lt "$RUNS" ]; do
-    measure "$WORK/tool$size" "$BIN/explode-layers" --quiet "$WORK/in$size.musicxml" -o "$WORK/tool.musicxml"
-    measure "$WORK/floor$size" "$BIN/xmlfloor" "$WORK/in$size.musicxml" "$WORK/floor.musicxml"
-    run=$((run + 1))
+# table KIND [GENERATOR OPTION]: the table of one kind of score, then its growth.
+table() {
+  kind=$1
+  shift
+  echo "$kind"
+  printf '%-8s %9s %9s %7s %9s %9s %7s %10s %10s %7s\n' measures tool_s floor_s ratio tool_cpu floor_cpu ratio tool_MB floor_MB ratio
+  : >"$WORK/growth"
+  for size in $SIZES; do
+    "$BIN/generate_score" "$@" "$size" "$WORK/in$size.musicxml"
+    : >"$WORK/tool$size"
+    : >"$WORK/floor$size"
+    run=0
+    while [ "$run" -lt "$RUNS" ]; do
+      measure "$WORK/tool$size" "$BIN/explode-layers" --quiet "$WORK/in$size.musicxml" -o "$WORK/tool.musicxml"
+      measure "$WORK/floor$size" "$BIN/xmlfloor" "$WORK/in$size.musicxml" "$WORK/floor.musicxml"
+      run=$((run + 1))
+    done
+    tw=$(median "$WORK/tool$size" 1); fw=$(median "$WORK/floor$size" 1)
+    tc=$(median "$WORK/tool$size" 2); fc=$(median "$WORK/floor$size" 2)
+    tm=$(median "$WORK/tool$size" 3); fm=$(median "$WORK/floor$size" 3)
+    echo "$size $tw $tc" >>"$WORK/growth"
+    awk -v s="$size" -v tw="$tw" -v fw="$fw" -v tc="$tc" -v fc="$fc" -v tm="$tm" -v fm="$fm" 'BEGIN {
+      printf "%-8s %9.2f %9.2f %7.2f %9.2f %9.2f %7.2f %10.0f %10.0f %7.2f\n",
+        s, tw, fw, tw / fw, tc, fc, tc / fc, tm / 1024, fm / 1024, tm / fm }'
   done
-  tw=$(median "$WORK/tool$size" 1); fw=$(median "$WORK/floor$size" 1)
-  tc=$(median "$WORK/tool$size" 2); fc=$(median "$WORK/floor$size" 2)
-  tm=$(median "$WORK/tool$size" 3); fm=$(median "$WORK/floor$size" 3)
-  echo "$size $tw $tc" >>"$WORK/growth"
-  awk -v s="$size" -v tw="$tw" -v fw="$fw" -v tc="$tc" -v fc="$fc" -v tm="$tm" -v fm="$fm" 'BEGIN {
-    printf "%-8s %9.2f %9.2f %7.2f %9.2f %9.2f %7.2f %10.0f %10.0f %7.2f\n",
-      s, tw, fw, tw / fw, tc, fc, tc / fc, tm / 1024, fm / 1024, tm / fm }'
-done
-awk 'NR == 1 { s = $1; w = $2; c = $3 } NR > 1 {
-  printf "growth %s -> %s measures (x%.1f input): wall x%.2f, cpu x%.2f\n", s, $1, $1 / s, $2 / w, $3 / c }' "$WORK/growth"
+  awk 'NR == 1 { s = $1; w = $2; c = $3 } NR > 1 {
+    printf "growth %s -> %s measures (x%.1f input): wall x%.2f, cpu x%.2f\n", s, $1, $1 / s, $2 / w, $3 / c }' "$WORK/growth"
+}
+
+table "chords only"
+# Real scores carry markings: their import, explode and export must stay linear too.
+table "a staccato on every chord and a slur over each pair (generate_score --marked)" --marked
 
 # The explode stage against the host floor, in one benchmark run.
 "$BIN/musicxml_bench" --benchmark_filter='BM_(Explode|HostFrames)/8000' --benchmark_repetitions=5 \

@@ -77,6 +77,11 @@ void WriteField(RecordKey* key, const KeyField& field, std::int64_t value) {
   }
 }
 
+// The greatest number a field holds.
+std::int64_t GreatestValue(const KeyField& field) {
+  return (std::int64_t(1) << (8 * field.width - (field.isSigned ? 1 : 0))) - 1;
+}
+
 // The key with the numbers of `key` before field `first`, and the least (or
 // greatest) value in that field and the others: the first (or last) place
 // where records sharing those numbers can stand.
@@ -86,8 +91,7 @@ RecordKey BoundOf(const RecordKey& key, const LayoutFields& layout, std::uint8_t
   for (std::uint8_t i = 0; i < layout.count; ++i) {
     const KeyField& field = layout.fields[i];
     const std::int64_t least = field.isSigned ? -(std::int64_t(1) << (8 * field.width - 1)) : 0;
-    const std::int64_t most = (std::int64_t(1) << (8 * field.width - (field.isSigned ? 1 : 0))) - 1;
-    WriteField(&bound, field, i < first ? ReadField(key, field) : greatest ? most : least);
+    WriteField(&bound, field, i < first ? ReadField(key, field) : greatest ? GreatestValue(field) : least);
   }
   return bound;
 }
@@ -223,6 +227,8 @@ bool RecordStore::CompleteKey(EXTAG tag, RecordKey* key) const {
       if (used == value) ++value;
     }
   }
+  // A number past the field's range would wrap round to one that is taken or invalid.
+  if (value > GreatestValue(layout.fields[first])) return false;
   WriteField(key, layout.fields[first], value);
   return true;
 }

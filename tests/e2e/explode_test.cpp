@@ -12,6 +12,7 @@ namespace {
 
 using e2e::ExplodeFixture;
 using simhost::Document;
+using simhost::DescribeDifferences;
 using simhost::SnapshotStaff;
 
 class ExplodeCommand : public ExplodeFixture {};
@@ -237,6 +238,17 @@ TEST_F(ExplodeSlurs, ASlurStartingBeforeTheRegionIsNotCopied) {
   EXPECT_EQ(1, Explode(Document::MakeRegion(1, 1, 1, 2, 1024, kEndOfMeasure)));
   EXPECT_EQ(SlursOfLayer(2), (std::vector<std::string>{"1.1-2.0:16", "1.2-1.3:3"}));
   EXPECT_EQ(0, Entry(1, 1, 2, 0).flags2 & kEntrySmartShapeFlag);
+}
+
+TEST_F(ExplodeSlurs, AStaffWhoseSlurCopiesFindNoShapeNumberStaysAsItWas) {
+  // The host's smart-shape numbers are 16 bits: with the last one taken, no copy
+  // can be numbered, and none may wrap round to 0.
+  host.document.Records().Save(simhost::tags::kSmartShape, simhost::ItemKey(0xFFFF), simhost::RecordBytes(92, 0));
+  const auto before = SnapshotStaff(host.document, 1);
+  const std::size_t shapes = host.document.Records().Count(simhost::tags::kSmartShape);
+  EXPECT_EQ(1, Explode(1, 1, 1, 2));
+  EXPECT_EQ(before, SnapshotStaff(host.document, 1)) << DescribeDifferences(before, SnapshotStaff(host.document, 1));
+  EXPECT_EQ(shapes, host.document.Records().Count(simhost::tags::kSmartShape));
 }
 
 TEST_F(ExplodeCommand, ARepeatedPitchSendsTheEarlierCopyDown) {

@@ -82,6 +82,24 @@ TEST(RecordStore, CreateRefusesAnExistingKeyAndAnUnassignableEntryNumber) {
   EXPECT_EQ(store.Count(kEntryDetail), 0u);
 }
 
+TEST(RecordStore, CreateRefusesANumberPastTheRangeOfItsField) {
+  // Assigned numbers never wrap round to 0 or to a taken one.
+  RecordStore store;
+  store.Save(kOther, ItemKey(0xFFFF), Bytes(0));
+  RecordKey item = ItemKey(0xFFFF, -1);
+  EXPECT_FALSE(store.Create(kOther, &item, Bytes(1)));
+  store.Save(kDetail, TripleKey(9, 0x7FFF, 0), Bytes(0));
+  RecordKey detail = TripleKey(9, -1, 0);
+  EXPECT_FALSE(store.Create(kDetail, &detail, Bytes(1)));
+  for (std::int16_t inci = 0; inci < 0x7FFF; ++inci) store.Save(kEntryDetail, EntryKey(12, inci), Bytes(0));
+  store.Save(kEntryDetail, EntryKey(12, 0x7FFF), Bytes(0));
+  RecordKey entry = EntryKey(12, -1);
+  EXPECT_FALSE(store.Create(kEntryDetail, &entry, Bytes(1)));
+  EXPECT_EQ(store.Count(kOther), 1u);
+  EXPECT_EQ(store.Count(kDetail), 1u);
+  EXPECT_EQ(store.Count(kEntryDetail), 0x8000u);
+}
+
 TEST(RecordStore, SaveReplacesAndDeleteRemoves) {
   RecordStore store;
   store.Save(kOther, ItemKey(1), Bytes(1));

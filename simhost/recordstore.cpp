@@ -20,6 +20,7 @@ struct LayoutFields {
   std::uint8_t count;
 };
 
+// The fields of each layout; the key order (KeyOrder) compares the same fields.
 const LayoutFields& FieldsOf(KeyLayout layout) {
   static const LayoutFields kItemInci = {{{0, 2, false}, {2, 2, true}}, 2};
   static const LayoutFields kEntryInci = {{{0, 4, true}, {4, 2, true}}, 2};
@@ -152,14 +153,40 @@ std::vector<std::int64_t> KeyNumbers(EXTAG tag, const RecordKey& key) {
   return numbers;
 }
 
+namespace {
+
+// Compares the fields of two keys that lie one after another from the first
+// byte, stored as the types given, then the bytes the layout leaves free
+// (which should be 0). The types follow FieldsOf: the comparison runs on every
+// step of every record search.
+template <typename... Fields>
+bool KeyLess(const RecordKey& a, const RecordKey& b) {
+  std::size_t offset = 0;
+  int order = 0;
+  auto compare = [&](auto field) {
+    if (order == 0) {
+      decltype(field) left, right;
+      std::memcpy(&left, a.data() + offset, sizeof left);
+      std::memcpy(&right, b.data() + offset, sizeof right);
+      order = left < right ? -1 : right < left ? 1 : 0;
+    }
+    offset += sizeof field;
+  };
+  (compare(Fields()), ...);
+  return order != 0 ? order < 0 : a < b;
+}
+
+}  // namespace
+
 bool RecordStore::KeyOrder::operator()(const RecordKey& a, const RecordKey& b) const {
-  const LayoutFields& fields = FieldsOf(layout);
-  for (std::uint8_t i = 0; i < fields.count; ++i) {
-    const std::int64_t left = ReadField(a, fields.fields[i]);
-    const std::int64_t right = ReadField(b, fields.fields[i]);
-    if (left != right) return left < right;
+  switch (layout) {
+    case KeyLayout::kEntryInci: return KeyLess<std::int32_t, std::int16_t>(a, b);
+    case KeyLayout::kTripleInci: return KeyLess<std::int16_t, std::int16_t, std::int16_t>(a, b);
+    case KeyLayout::kItemInciPlace: return KeyLess<std::uint16_t, std::int16_t, std::int32_t>(a, b);
+    case KeyLayout::kNumber: return KeyLess<std::int16_t>(a, b);
+    case KeyLayout::kItemInci: break;
   }
-  return a < b;  // bytes the layout leaves free, which should be 0
+  return KeyLess<std::uint16_t, std::int16_t>(a, b);
 }
 
 RecordStore::TagRecords& RecordStore::RecordsOf(EXTAG tag) {

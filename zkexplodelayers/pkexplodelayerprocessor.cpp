@@ -195,6 +195,7 @@ void PKExplodeLayerProcessor::_MarkFillerRest(PKNoteEntry* entry) {
 }
 
 bool PKExplodeLayerProcessor::PostProcessLayer(PKNoteEntryLayer* layer) {
+  _measureShapes = _MeasureShapes();
   AdjustLayerNotes(layer);
   if (!layer->Save()) return false;
   // The save reloads frames that received entry numbers; the entries must
@@ -260,32 +261,44 @@ std::int32_t PKExplodeLayerProcessor::_FindSourceEntry(std::int32_t entryNumber)
   return found == _sourceIndexByEntry.end() ? -1 : found->second;
 }
 
-bool PKExplodeLayerProcessor::_CarrySmartShapes(PKNoteEntryLayer* layer, std::int32_t index) {
-  PKNoteEntry* source = _sourceLayer->GetItemAt(index);
-  PKNoteEntry* target = layer->GetItemAt(index);
-  const std::uint16_t measure = std::uint16_t(source->GetMeasure());
-  PKSmartShapeMeasureMarks marks;
-  marks.LoadAllForItem(measure);
-  if (!_ConfirmedEnd<PKSmartShapeMeasureMark>(measure, marks.GetCount())) return false;
+bool PKExplodeLayerProcessor::_ReadMeasureShapes(std::uint16_t measure) {
+  if (_measureShapes.measure == measure && _measureShapes.marks != nullptr) return true;
+  _measureShapes = _MeasureShapes();
+  auto marks = std::make_unique<PKSmartShapeMeasureMarks>();
+  marks->LoadAllForItem(measure);
+  if (!_ConfirmedEnd<PKSmartShapeMeasureMark>(measure, marks->GetCount())) return false;
   // Neither shape needs its centre shapes: the copy gets new ones from
   // SaveNewEverything, so they are not loaded.
-  for (int m = 0; m < marks.GetCount(); ++m) {
-    std::unique_ptr<PKSmartShape> shape(marks.GetMarkAt(m)->CreateSmartShape(false));
+  for (int m = 0; m < marks->GetCount(); ++m) {
+    std::unique_ptr<PKSmartShape> shape(marks->GetMarkAt(m)->CreateSmartShape(false));
     if (shape == nullptr) {
       // A mark whose shape is missing is skipped; one that loads when asked
       // again was refused the first time.
-      std::unique_ptr<PKSmartShape> again(marks.GetMarkAt(m)->CreateSmartShape(false));
+      std::unique_ptr<PKSmartShape> again(marks->GetMarkAt(m)->CreateSmartShape(false));
       if (again != nullptr) return false;
       continue;
     }
+    if (shape->IsEntryAttached())
+      _measureShapes.starts.push_back(
+          _ShapeStart{m, shape->GetStartSegment()->GetEntryNumber(), shape->GetEndSegment()->GetEntryNumber()});
+  }
+  _measureShapes.measure = measure;
+  _measureShapes.marks = std::move(marks);
+  return true;
+}
+
+bool PKExplodeLayerProcessor::_CarrySmartShapes(PKNoteEntryLayer* layer, std::int32_t index) {
+  PKNoteEntry* source = _sourceLayer->GetItemAt(index);
+  PKNoteEntry* target = layer->GetItemAt(index);
+  if (!_ReadMeasureShapes(std::uint16_t(source->GetMeasure()))) return false;
+  for (const _ShapeStart& start : _measureShapes.starts) {
     // Shapes are copied from their start entry only, and only when their end
     // entry is among the loaded entries.
-    if (!shape->IsEntryAttached() || shape->GetStartSegment()->GetEntryNumber() != std::int32_t(source->GetEntryNumber()))
-      continue;
-    const std::int32_t end = _FindSourceEntry(shape->GetEndSegment()->GetEntryNumber());
+    if (start.startEntry != std::int32_t(source->GetEntryNumber())) continue;
+    const std::int32_t end = _FindSourceEntry(start.endEntry);
     if (end < 0) continue;
     PKNoteEntry* endTarget = layer->GetItemAt(end);
-    std::unique_ptr<PKSmartShape> copy(marks.GetMarkAt(m)->CreateSmartShape(false));
+    std::unique_ptr<PKSmartShape> copy(_measureShapes.marks->GetMarkAt(start.mark)->CreateSmartShape(false));
     if (copy == nullptr || endTarget == nullptr) return false;
     copy->GetStartSegment()->SetEntryNumber(std::int32_t(target->GetEntryNumber()));
     copy->GetEndSegment()->SetEntryNumber(std::int32_t(endTarget->GetEntryNumber()));

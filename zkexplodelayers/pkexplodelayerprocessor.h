@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
 #include "tonaroframework/foundation/pkbase.h"
+#include "tonaroframework/smartshapes/pksmartshape.h"
 
 class PKExplodeStaffUndo;
 class PKMusicRegion;
@@ -72,6 +74,9 @@ class PKExplodeLayerProcessor : public __PKBase {
   // at source entry `index`, between the new entries at the same indexes;
   // false when the host refused a read or a save.
   bool _CarrySmartShapes(PKNoteEntryLayer* layer, std::int32_t index);
+  // Reads the measure marks of `measure` and the entry-attached shapes they
+  // name, unless they are the ones read last; false when the host refused a read.
+  bool _ReadMeasureShapes(std::uint16_t measure);
   // Answers the index of the first source entry with that entry number, or -1.
   std::int32_t _FindSourceEntry(std::int32_t entryNumber);
   // Answers whether the option's key is set to exactly "1" in the options file.
@@ -86,4 +91,19 @@ class PKExplodeLayerProcessor : public __PKBase {
   std::vector<bool> _sourceInRegion;
   // Source entry index by entry number (the first entry with it), made on first use per staff.
   std::unordered_map<std::int32_t, std::int32_t> _sourceIndexByEntry;
+  // The entry-attached shapes of the measure read last, for all the entries
+  // of that measure that carry shapes; read again for every new layer. The
+  // copies a layer gets start at its own entries, so they are never among the
+  // shapes it copies.
+  struct _ShapeStart {
+    int mark;                   // index among the measure's marks
+    std::int32_t startEntry;    // entry number of the shape's start
+    std::int32_t endEntry;      // entry number of its end
+  };
+  struct _MeasureShapes {
+    std::uint16_t measure = 0;  // 0: none read
+    std::unique_ptr<PKSmartShapeMeasureMarks> marks;
+    std::vector<_ShapeStart> starts;
+  };
+  _MeasureShapes _measureShapes;
 };

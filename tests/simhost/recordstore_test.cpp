@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "simhost/hostmeaning.h"
 
 namespace {
@@ -158,6 +160,41 @@ TEST(RecordStore, WalksRecordsInTheOrderOfTheirKeyNumbers) {
   key = EntryKey(300, 0);
   ASSERT_TRUE(store.Next(kEntryDetail, &key));
   EXPECT_EQ(KeyNumbers(kEntryDetail, key), (std::vector<std::int64_t>{65536, 0}));
+}
+
+// A key of an item, an inci and a place (32 bits).
+RecordKey PlaceKey(std::uint16_t item, std::int16_t inci, std::int32_t place) {
+  RecordKey key{};
+  std::memcpy(key.data(), &item, 2);
+  std::memcpy(key.data() + 2, &inci, 2);
+  std::memcpy(key.data() + 4, &place, 4);
+  return key;
+}
+
+TEST(RecordStore, EveryKeyLayoutOrdersByItsNumbersInTurn) {
+  // Keys saved out of order come back ordered by their first number, then the
+  // next: signed numbers below 0 first, unsigned items above 32767 last.
+  struct Case {
+    const char* name;
+    EXTAG tag;
+    std::vector<RecordKey> ordered;
+  };
+  const Case cases[] = {
+      {"item and inci", kOther, {ItemKey(1, -3), ItemKey(1, 0), ItemKey(1, 2), ItemKey(300, -1), ItemKey(40000, 0)}},
+      {"entry and inci", kEntryDetail, {EntryKey(-5, 0), EntryKey(2, -1), EntryKey(2, 7), EntryKey(65536, 0)}},
+      {"triple", kCellDetail, {TripleKey(-2, 9, 0), TripleKey(1, -4, 3), TripleKey(1, 2, -1), TripleKey(1, 2, 0),
+                               TripleKey(1, 300, 0), TripleKey(256, 0, 0)}},
+      {"number", simhost::tags::kClefDef, {simhost::NumberKey(-1), simhost::NumberKey(0), simhost::NumberKey(258)}},
+      {"item, inci and place", simhost::tags::kCurrentStaffSpec,
+       {PlaceKey(3, -1, 5), PlaceKey(3, 0, -70000), PlaceKey(3, 0, 2), PlaceKey(3, 0, 65536), PlaceKey(40000, -2, 0)}},
+  };
+  for (const Case& c : cases) {
+    RecordStore store;
+    for (auto key = c.ordered.rbegin(); key != c.ordered.rend(); ++key) store.Save(c.tag, *key, Bytes(0));
+    std::vector<RecordKey> walked;
+    for (const auto& record : store.All(c.tag)) walked.push_back(record.first);
+    EXPECT_EQ(walked, c.ordered) << c.name;
+  }
 }
 
 }  // namespace

@@ -205,16 +205,15 @@ bool Document::SetEntries(const LayerPlace& place, std::vector<EXENTRY> entries)
   if (!IsValidLayer(place)) return false;
   auto stored = _layers.find(place);
   if (stored != _layers.end())
-    for (const EXENTRY& entry : stored->second) {
-      auto known = _entryNumbers.find(std::int32_t(entry.entryNumber));
-      if (known != _entryNumbers.end() && --known->second.count <= 0) _entryNumbers.erase(known);
-    }
+    for (const EXENTRY& entry : stored->second)
+      if (EntryNumberPlace* known = PlaceOfNumber(std::int32_t(entry.entryNumber), false))
+        if (known->count > 0) --known->count;
   for (EXENTRY& entry : entries) {
     if (entry.entryNumber == 0) entry.entryNumber = std::uint32_t(NewEntryNumber());
     _lastEntryNumber = std::max(_lastEntryNumber, std::int32_t(entry.entryNumber));
-    EntryNumberPlace& known = _entryNumbers[std::int32_t(entry.entryNumber)];
-    known.layer = place;
-    ++known.count;
+    EntryNumberPlace* known = PlaceOfNumber(std::int32_t(entry.entryNumber), true);
+    known->layer = place;
+    ++known->count;
   }
   if (entries.empty())
     _layers.erase(place);
@@ -233,13 +232,13 @@ bool Document::UpdateEntry(const EntryPlace& place, const EXENTRY& entry) {
 }
 
 bool Document::FindEntry(std::int32_t entryNumber, EntryPlace* place) const {
-  auto known = _entryNumbers.find(entryNumber);
-  if (entryNumber == 0 || known == _entryNumbers.end()) return false;
-  if (known->second.count == 1) {
-    const std::vector<EXENTRY>& entries = Entries(known->second.layer);
+  EntryNumberPlace* known = entryNumber == 0 ? nullptr : PlaceOfNumber(entryNumber, false);
+  if (known == nullptr || known->count == 0) return false;
+  if (known->count == 1) {
+    const std::vector<EXENTRY>& entries = Entries(known->layer);
     for (std::size_t i = 0; i < entries.size(); ++i)
       if (std::int32_t(entries[i].entryNumber) == entryNumber) {
-        if (place != nullptr) *place = EntryPlace{known->second.layer, std::int32_t(i)};
+        if (place != nullptr) *place = EntryPlace{known->layer, std::int32_t(i)};
         return true;
       }
   }
@@ -248,11 +247,35 @@ bool Document::FindEntry(std::int32_t entryNumber, EntryPlace* place) const {
   for (const auto& layer : _layers)
     for (std::size_t i = 0; i < layer.second.size(); ++i)
       if (std::int32_t(layer.second[i].entryNumber) == entryNumber) {
-        if (known->second.count == 1) known->second.layer = layer.first;
+        if (known->count == 1) known->layer = layer.first;
         if (place != nullptr) *place = EntryPlace{layer.first, std::int32_t(i)};
         return true;
       }
   return false;
+}
+
+Document::EntryNumberPlace* Document::PlaceOfNumber(std::int32_t number, bool make) const {
+  // Numbers up to twice those kept by number (and a margin) join them; the
+  // vector never grows far beyond the numbers in use.
+  constexpr std::size_t kMargin = 4096;
+  const std::size_t at = std::size_t(std::uint32_t(number));
+  if (at < _placesByNumber.size()) return &_placesByNumber[at];
+  if (make && number > 0 && at <= 2 * _placesByNumber.size() + kMargin) {
+    _placesByNumber.resize(std::max(at + 1, 2 * _placesByNumber.size()));
+    // Numbers kept in the map that now fall within the vector move into it.
+    for (auto other = _placesOfOtherNumbers.begin(); other != _placesOfOtherNumbers.end();) {
+      if (std::size_t(std::uint32_t(other->first)) < _placesByNumber.size()) {
+        _placesByNumber[std::size_t(std::uint32_t(other->first))] = other->second;
+        other = _placesOfOtherNumbers.erase(other);
+      } else {
+        ++other;
+      }
+    }
+    return &_placesByNumber[at];
+  }
+  if (make) return &_placesOfOtherNumbers[number];
+  auto found = _placesOfOtherNumbers.find(number);
+  return found == _placesOfOtherNumbers.end() ? nullptr : &found->second;
 }
 
 const EXENTRY* Document::EntryByNumber(std::int32_t entryNumber) const {

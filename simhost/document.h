@@ -285,12 +285,17 @@ class Document {
   std::map<LayerPlace, std::vector<EXENTRY>> _layers;
   // Where the stored entries of each number lie, so that an entry is found
   // without a walk through every layer: the layer that last stored the number,
-  // and how many stored entries carry it. Kept by SetEntries.
+  // and how many stored entries carry it (0: none). Kept by SetEntries; the
+  // numbers the document hands out, dense from 1, are kept by number, others
+  // (given far above them) in a map.
   struct EntryNumberPlace {
     LayerPlace layer;
     std::int32_t count = 0;
   };
-  mutable std::unordered_map<std::int32_t, EntryNumberPlace> _entryNumbers;
+  // Answers the place kept for a number, made (with count 0) when `make`; null otherwise when there is none.
+  EntryNumberPlace* PlaceOfNumber(std::int32_t number, bool make) const;
+  mutable std::vector<EntryNumberPlace> _placesByNumber;
+  mutable std::unordered_map<std::int32_t, EntryNumberPlace> _placesOfOtherNumbers;
   std::int32_t _lastEntryNumber = 0;
   EREGION _selection{};
   RecordStore _records;

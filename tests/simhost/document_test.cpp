@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 
 #include "simhost/scorebuilder.h"
 
@@ -110,6 +111,20 @@ TEST(Document, EntriesGetNumbersAndCanBeFound) {
   ASSERT_TRUE(document.SetEntries({1, 2, 1}, {stored[0]}));
   EXPECT_FALSE(document.FindEntry(40, &place));
   ASSERT_TRUE(document.SetEntries({1, 2, 1}, entries));
+
+  // Numbers given far above the others, and the others growing past them.
+  const std::int32_t far[] = {2000000000, 10000, 5000, 9000, 17000};
+  std::vector<EXENTRY> farEntries(std::size(far));
+  for (std::size_t i = 0; i < std::size(far); ++i) farEntries[i].entryNumber = std::uint32_t(far[i]);
+  ASSERT_TRUE(document.SetEntries({1, 1, 3}, farEntries));
+  for (std::size_t i = 0; i < std::size(far); ++i) {
+    ASSERT_TRUE(document.FindEntry(far[i], &place)) << far[i];
+    EXPECT_EQ(place.layer, (simhost::LayerPlace{1, 1, 3})) << far[i];
+    EXPECT_EQ(place.index, std::int32_t(i)) << far[i];
+  }
+  ASSERT_TRUE(document.SetEntries({1, 1, 3}, {}));
+  EXPECT_FALSE(document.FindEntry(10000, &place));
+  EXPECT_FALSE(document.FindEntry(2000000000, &place));
   EXPECT_FALSE(document.SetEntries({1, 3, 0}, entries));
   EXPECT_FALSE(document.SetEntries({2, 1, 0}, entries));
   EXPECT_EQ(document.FilledLayers(), (std::vector<simhost::LayerPlace>{{1, 2, 1}}));

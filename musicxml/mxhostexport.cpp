@@ -227,6 +227,7 @@ void LayerExport::FillNotes(const EXENTRY& entry, const MxEvent* origin, bool ow
     }
     if (lead != nullptr) {
       rest.source = lead->source;
+      rest.notations = lead->notations;
       rest.displayStaff = lead->displayStaff;
       // A rest that took the place of a note keeps only the entry's rhythm marks.
       rest.copyGroups = origin->rest && ownLayer ? kCopyAll : kCopyRhythm;
@@ -249,6 +250,7 @@ void LayerExport::FillNotes(const EXENTRY& entry, const MxEvent* origin, bool ow
     if (found >= 0) {
       const MxNote& source = origin->notes[std::size_t(found)];
       note.source = source.source;
+      note.notations = source.notations;
       note.unpitched = source.unpitched;
       note.tieStop = source.tieStop;
       note.displayStaff = source.displayStaff;

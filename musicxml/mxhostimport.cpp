@@ -112,7 +112,7 @@ MxResult MxHostImport::EntryOf(const MxScore& score, const MxEvent& event, std::
     record.noteID = placedRest ? kMovableRestNoteID : std::int16_t(i + 1);
     record.flags = kNoteCreatedFlag;
     if (note.tieStart) record.flags |= kNoteTieFlag;
-    if (note.source.child("accidental")) record.flags |= kNoteAccidentalFlag;
+    if (note.accidental) record.flags |= kNoteAccidentalFlag;
   }
   return MxResult();
 }

@@ -77,9 +77,10 @@ std::vector<pugi::xml_node> SlursWrittenAsRead(const MxEvent& event) {
   std::vector<pugi::xml_node> slurs;
   for (const MxNote& note : event.notes) {
     if ((note.copyGroups & kCopyMarkings) != 0)
-      for (pugi::xml_node notations : note.source.children("notations"))
+      ForEachNotations(note, [&slurs, &event](pugi::xml_node notations) {
         for (pugi::xml_node slur : notations.children("slur"))
           if (!IsHeld(event.hostHeld, slur)) slurs.push_back(slur);
+      });
     for (pugi::xml_node marking : note.borrowedMarkings)
       if (std::strcmp(marking.name(), "slur") == 0 && !IsHeld(event.hostHeld, marking)) slurs.push_back(marking);
   }

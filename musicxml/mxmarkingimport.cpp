@@ -39,13 +39,14 @@ EntryRefs StoredEvents(const MxScore& score, const simhost::Document& document, 
 std::vector<pugi::xml_node> ArticulationElements(const MxEvent& event) {
   std::vector<pugi::xml_node> elements;
   for (const MxNote& note : event.notes)
-    for (pugi::xml_node notations : note.source.children("notations"))
+    ForEachNotations(note, [&elements](pugi::xml_node notations) {
       for (pugi::xml_node child : notations.children()) {
         if (std::strcmp(child.name(), "fermata") == 0) elements.push_back(child);
         if (std::strcmp(child.name(), "articulations") != 0) continue;
         for (pugi::xml_node articulation : child.children())
           if (articulation.type() == pugi::node_element) elements.push_back(articulation);
       }
+    });
   return elements;
 }
 
@@ -74,8 +75,9 @@ void AddArticulations(const MxEvent& event, std::int32_t entry, simhost::Documen
 std::vector<pugi::xml_node> SlurElements(const MxEvent& event) {
   std::vector<pugi::xml_node> slurs;
   for (const MxNote& note : event.notes)
-    for (pugi::xml_node notations : note.source.children("notations"))
+    ForEachNotations(note, [&slurs](pugi::xml_node notations) {
       for (pugi::xml_node slur : notations.children("slur")) slurs.push_back(slur);
+    });
   return slurs;
 }
 

@@ -68,7 +68,8 @@ char SingleLetter(pugi::xml_node node) {
 // The children of a <note> the reader looks at, found in one pass over them:
 // the first of each name (as child(name) would find it), and the ties and dots among all of them.
 struct MxMeasureReader::NoteChildren {
-  pugi::xml_node chord, grace, cue, pitch, unpitched, rest, staff, voice, type, timeModification, duration;
+  pugi::xml_node accidental, chord, grace, cue, pitch, unpitched, rest, staff, voice, type, timeModification, duration,
+      notations;
   bool tieStart = false;
   bool tieStop = false;
   std::int32_t dots = 0;
@@ -84,9 +85,11 @@ struct MxMeasureReader::NoteChildren {
   void Classify(pugi::xml_node child) {
     const char* name = child.name();
     switch (name[0]) {
+      case 'a': TakeFirst(child, "accidental", &accidental); break;
       case 'c': TakeFirst(child, "chord", &chord) || TakeFirst(child, "cue", &cue); break;
       case 'd': CountDot(child) || TakeFirst(child, "duration", &duration); break;
       case 'g': TakeFirst(child, "grace", &grace); break;
+      case 'n': TakeFirst(child, "notations", &notations); break;
       case 'p': TakeFirst(child, "pitch", &pitch); break;
       case 'r': TakeFirst(child, "rest", &rest); break;
       case 's': TakeFirst(child, "staff", &staff); break;
@@ -357,6 +360,8 @@ MxResult MxMeasureReader::ReadClef(pugi::xml_node clef, std::int32_t item, std::
 MxResult MxMeasureReader::ReadNote(pugi::xml_node element, MxNote* note, MxEvent* event, bool* chord) const {
   const NoteChildren children = NoteChildren::Of(element);
   note->source = element;
+  note->notations = children.notations;
+  note->accidental = bool(children.accidental);
   note->line = _score.LineOf(element);
   *chord = bool(children.chord);
   event->grace = bool(children.grace);

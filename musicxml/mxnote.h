@@ -46,15 +46,25 @@ struct MxNote {
   bool unpitched = false;        // an <unpitched> note (shown at `pitch`)
   bool tieStart = false;         // <tie type="start">: tied to the next note
   bool tieStop = false;          // <tie type="stop">
+  bool accidental = false;       // its source has an <accidental>: the accidental is shown
   std::int32_t displayStaff = 1; // <staff>: the staff the note is shown on
   std::int32_t line = 0;         // line of the element in the file read, 0 for a made note
 
   pugi::xml_node source;         // the element its other children come from, or none
+  pugi::xml_node notations;      // the first <notations> of `source`, found when it was read
   std::uint32_t copyGroups = kCopyAll;     // which groups of `source` are written
   pugi::xml_node rhythmSource;   // when set, the rhythm group comes from this element instead
   std::vector<pugi::xml_node> borrowedMarkings;  // markings of other notes written with this one
   bool withoutTremolo = false;    // written without its fingered tremolo mark (its partner went elsewhere)
   pugi::xml_node tremolo;         // when set, the fingered tremolo mark written in place of any it carries
 };
+
+// Calls visit(element) for each <notations> of the note's source, in document
+// order: from the first, found when the note was read, the others follow it.
+template <typename Visit>
+void ForEachNotations(const MxNote& note, Visit visit) {
+  for (pugi::xml_node notations = note.notations; notations; notations = notations.next_sibling("notations"))
+    visit(notations);
+}
 
 }  // namespace musicxml

@@ -275,11 +275,11 @@ void MxNoteWriter::WriteNotations(const MxEvent& event, const MxNote& note, bool
   // host's markings join the last one.
   pugi::xml_document scratch;
   pugi::xml_node holder = scratch.append_child("note");
-  const pugi::xml_node source = note.source;
   const std::uint32_t groups = note.copyGroups;
   const std::uint32_t ownGroups = note.rhythmSource ? groups & ~kCopyRhythm : groups;
-  for (pugi::xml_node notations : source.children("notations"))
+  ForEachNotations(note, [ownGroups, &event, holder](pugi::xml_node notations) {
     CopyNotations(notations, ownGroups, event.hostHeld, holder);
+  });
   if (note.rhythmSource && (groups & kCopyRhythm) != 0)
     for (pugi::xml_node notations : note.rhythmSource.children("notations"))
       CopyNotations(notations, kCopyRhythm, event.hostHeld, holder);

@@ -21,19 +21,21 @@ bool HasElementChildren(pugi::xml_node node) {
   return false;
 }
 
-// The first fingered tremolo mark of a note element, or none.
-pugi::xml_node MarkElement(pugi::xml_node note) {
-  for (pugi::xml_node notations : note.children("notations"))
+// The first fingered tremolo mark of a note's source, or none.
+pugi::xml_node MarkElement(const MxNote& note) {
+  pugi::xml_node mark;
+  ForEachNotations(note, [&mark](pugi::xml_node notations) {
     for (pugi::xml_node ornaments : notations.children("ornaments"))
       for (pugi::xml_node tremolo : ornaments.children("tremolo"))
-        if (MarkOfElement(tremolo) != MxTremolo::Mark::kNone) return tremolo;
-  return pugi::xml_node();
+        if (!mark && MarkOfElement(tremolo) != MxTremolo::Mark::kNone) mark = tremolo;
+  });
+  return mark;
 }
 
 // Whether the writer copies a fingered tremolo mark into the note.
 bool WritesMark(const MxNote& note) {
   if (note.withoutTremolo) return false;
-  if (note.tremolo || ((note.copyGroups & kCopyMarkings) != 0 && MarkElement(note.source))) return true;
+  if (note.tremolo || ((note.copyGroups & kCopyMarkings) != 0 && MarkElement(note))) return true;
   for (pugi::xml_node marking : note.borrowedMarkings)
     if (std::strcmp(marking.name(), "ornaments") == 0)
       for (pugi::xml_node tremolo : marking.children("tremolo"))
@@ -57,7 +59,7 @@ void KeepMark(const MxEvent& origin, MxEvent* event) {
   for (const MxNote& note : event->notes)
     if (WritesMark(note)) return;
   for (const MxNote& note : origin.notes)
-    if (pugi::xml_node mark = MarkElement(note.source)) {
+    if (pugi::xml_node mark = MarkElement(note)) {
       event->notes.front().tremolo = mark;
       return;
     }
@@ -67,7 +69,7 @@ void KeepMark(const MxEvent& origin, MxEvent* event) {
 
 MxTremolo::Mark MxTremolo::MarkOf(const MxEvent& event) {
   for (const MxNote& note : event.notes)
-    if (pugi::xml_node mark = MarkElement(note.source)) return MarkOfElement(mark);
+    if (pugi::xml_node mark = MarkElement(note)) return MarkOfElement(mark);
   return Mark::kNone;
 }
 

@@ -17,9 +17,10 @@ std::int32_t BracketNumber(pugi::xml_node bracket) {
 std::vector<pugi::xml_node> Brackets(const MxEvent& event, const char* type) {
   std::vector<pugi::xml_node> brackets;
   for (const MxNote& note : event.notes)
-    for (pugi::xml_node notations : note.source.children("notations"))
+    ForEachNotations(note, [&brackets, type](pugi::xml_node notations) {
       for (pugi::xml_node bracket : notations.children("tuplet"))
         if (std::strcmp(bracket.attribute("type").value(), type) == 0) brackets.push_back(bracket);
+    });
   return brackets;
 }
 

@@ -8,18 +8,20 @@
 # saved and freed once through the host services) from musicxml_bench.
 #
 # The same again for a marked score (a staccato on every chord and a slur over
-# each pair of chords), whose markings the import, the explode and the export carry.
+# each pair of chords), whose markings the import, the explode and the export
+# carry, at 1,000 and 4,000 measures.
 #
 # Last, once, the tool against MuseScore 3 importing and exporting the same
 # file (MUSESCORE_SIZE measures, default 1,000; MUSESCORE_SIZE=0 skips it).
 #
 #   bench/scale.sh [RUNS]        (default 5 runs of each program per size)
-# BUILD (default build/native) names the build folder; SIZES overrides the sizes.
+# BUILD (default build/native) names the build folder; SIZES and MARKED_SIZES override the sizes.
 set -eu
 cd "$(dirname "$0")/.."
 RUNS=${1:-5}
 BUILD=${BUILD:-build/native}
 SIZES=${SIZES:-"4000 16000"}
+MARKED_SIZES=${MARKED_SIZES:-"1000 4000"}
 MUSESCORE_SIZE=${MUSESCORE_SIZE:-1000}
 cmake --build "$BUILD" -j2 --target explode-layers generate_score xmlfloor musicxml_bench >/dev/null
 BIN=$BUILD/bin
@@ -42,14 +44,15 @@ measure() {
   awk '{ printf "%s %.2f %s\n", $1, $2 + $3, $4 }' "$WORK/time" >>"$out"
 }
 
-# table KIND [GENERATOR OPTION]: the table of one kind of score, then its growth.
+# table KIND SIZES [GENERATOR OPTION]: the table of one kind of score, then its growth.
 table() {
   kind=$1
-  shift
+  sizes=$2
+  shift 2
   echo "$kind"
   printf '%-8s %9s %9s %7s %9s %9s %7s %10s %10s %7s\n' measures tool_s floor_s ratio tool_cpu floor_cpu ratio tool_MB floor_MB ratio
   : >"$WORK/growth"
-  for size in $SIZES; do
+  for size in $sizes; do
     "$BIN/generate_score" "$@" "$size" "$WORK/in$size.musicxml"
     : >"$WORK/tool$size"
     : >"$WORK/floor$size"
@@ -71,9 +74,12 @@ table() {
     printf "growth %s -> %s measures (x%.1f input): wall x%.2f, cpu x%.2f\n", s, $1, $1 / s, $2 / w, $3 / c }' "$WORK/growth"
 }
 
-table "chords only"
+table "chords only" "$SIZES"
 # Real scores carry markings: their import, explode and export must stay linear too.
-table "a staccato on every chord and a slur over each pair (generate_score --marked)" --marked
+# The host numbers smart shapes with 16 bits: past about 4,000 measures the
+# marked score's slurs and their copies no longer fit, and the command leaves
+# the staves as they were.
+table "a staccato on every chord and a slur over each pair (generate_score --marked)" "$MARKED_SIZES" --marked
 
 # The explode stage against the host floor, in one benchmark run.
 "$BIN/musicxml_bench" --benchmark_filter='BM_(Explode|HostFrames)/8000' --benchmark_repetitions=5 \

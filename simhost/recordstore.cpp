@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 #include "simhost/hostmeaning.h"
 
@@ -104,6 +105,15 @@ bool IsAskedFor(const RecordKey& key, const KeyField& field) {
   return true;
 }
 
+// The key of a layout holding these numbers, in the layout's order.
+RecordKey KeyOf(KeyLayout layout, std::initializer_list<std::int64_t> numbers) {
+  const LayoutFields& fields = FieldsOf(layout);
+  RecordKey key{};
+  std::uint8_t i = 0;
+  for (std::int64_t number : numbers) WriteField(&key, fields.fields[i++], number);
+  return key;
+}
+
 }  // namespace
 
 KeyLayout KeyLayoutOf(EXTAG tag) {
@@ -112,33 +122,21 @@ KeyLayout KeyLayoutOf(EXTAG tag) {
   return KeyLayout::kItemInci;
 }
 
-RecordKey ItemKey(std::uint16_t item, std::int16_t inci) {
-  RecordKey key{};
-  std::memcpy(key.data(), &item, 2);
-  std::memcpy(key.data() + 2, &inci, 2);
-  return key;
-}
+RecordKey ItemKey(std::uint16_t item, std::int16_t inci) { return KeyOf(KeyLayout::kItemInci, {item, inci}); }
 
 RecordKey EntryKey(std::int32_t entryNumber, std::int16_t inci) {
-  RecordKey key{};
-  std::memcpy(key.data(), &entryNumber, 4);
-  std::memcpy(key.data() + 4, &inci, 2);
-  return key;
+  return KeyOf(KeyLayout::kEntryInci, {entryNumber, inci});
 }
 
 RecordKey TripleKey(std::int16_t first, std::int16_t second, std::int16_t inci) {
-  RecordKey key{};
-  std::memcpy(key.data(), &first, 2);
-  std::memcpy(key.data() + 2, &second, 2);
-  std::memcpy(key.data() + 4, &inci, 2);
-  return key;
+  return KeyOf(KeyLayout::kTripleInci, {first, second, inci});
 }
 
-RecordKey NumberKey(std::int16_t number) {
-  RecordKey key{};
-  std::memcpy(key.data(), &number, 2);
-  return key;
+RecordKey PlaceKey(std::uint16_t item, std::int16_t inci, std::int32_t place) {
+  return KeyOf(KeyLayout::kItemInciPlace, {item, inci, place});
 }
+
+RecordKey NumberKey(std::int16_t number) { return KeyOf(KeyLayout::kNumber, {number}); }
 
 RecordKey KeyFrom(const void* key) {
   RecordKey copy{};

@@ -51,6 +51,7 @@ RecordKey ItemKey(std::uint16_t item, std::int16_t inci = 0);
 RecordKey EntryKey(std::int32_t entryNumber, std::int16_t inci = 0);
 RecordKey TripleKey(std::int16_t first, std::int16_t second, std::int16_t inci = 0);
 RecordKey NumberKey(std::int16_t number);
+RecordKey PlaceKey(std::uint16_t item, std::int16_t inci, std::int32_t place);
 // Copies eight bytes from a key the library passed.
 RecordKey KeyFrom(const void* key);
 

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "simhost/hostmeaning.h"
 
 namespace {
@@ -13,6 +11,7 @@ namespace {
 using simhost::EntryKey;
 using simhost::ItemKey;
 using simhost::KeyNumbers;
+using simhost::PlaceKey;
 using simhost::RecordBytes;
 using simhost::RecordKey;
 using simhost::RecordStore;
@@ -160,15 +159,6 @@ TEST(RecordStore, WalksRecordsInTheOrderOfTheirKeyNumbers) {
   key = EntryKey(300, 0);
   ASSERT_TRUE(store.Next(kEntryDetail, &key));
   EXPECT_EQ(KeyNumbers(kEntryDetail, key), (std::vector<std::int64_t>{65536, 0}));
-}
-
-// A key of an item, an inci and a place (32 bits).
-RecordKey PlaceKey(std::uint16_t item, std::int16_t inci, std::int32_t place) {
-  RecordKey key{};
-  std::memcpy(key.data(), &item, 2);
-  std::memcpy(key.data() + 2, &inci, 2);
-  std::memcpy(key.data() + 4, &place, 4);
-  return key;
 }
 
 TEST(RecordStore, EveryKeyLayoutOrdersByItsNumbersInTurn) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "simhost/recordbytes.h"
@@ -47,65 +48,91 @@ std::string LabelOf(const PartName& name) {
   return "record " + TagText(name.tag) + " " + KeyText(name.tag, name.key);
 }
 
-// Calls `visit(name, bytes, size)` for every part of the staff's picture. The
-// same document visits the same parts, whatever the order it stored them in.
+// Calls `visit(which, name, bytes, size)` for every part of the picture of
+// each staff, `which` being the staff's index in `staves`; one walk over the
+// document serves them all. The same document visits the same parts, whatever
+// the order it stored them in.
 template <typename Visit>
-void VisitStaff(const Document& document, std::int16_t staff, Visit visit) {
-  if (!document.HasStaff(staff)) return;
+void VisitStaves(const Document& document, const std::vector<std::int16_t>& staves, Visit visit) {
+  // The indexes of each staff asked for that the document has.
+  std::map<std::int16_t, std::vector<std::size_t>> wanted;
+  for (std::size_t i = 0; i < staves.size(); ++i)
+    if (document.HasStaff(staves[i])) wanted[staves[i]].push_back(i);
+  if (wanted.empty()) return;
+  auto indexesOf = [&wanted](std::int16_t staff) -> const std::vector<std::size_t>* {
+    auto found = wanted.find(staff);
+    return found == wanted.end() ? nullptr : &found->second;
+  };
   const RecordStore& records = document.Records();
-  auto visitRecord = [&visit](EXTAG tag, const RecordKey& key, const RecordBytes& bytes) {
+  auto visitRecord = [&visit](const std::vector<std::size_t>& which, EXTAG tag, const RecordKey& key,
+                              const RecordBytes& bytes) {
     PartName name;
     name.tag = tag;
     name.key = key;
-    visit(name, bytes.data(), bytes.size());
+    for (std::size_t index : which) visit(index, name, bytes.data(), bytes.size());
   };
-  const RecordKey staffKey = ItemKey(std::uint16_t(staff));
-  if (const RecordBytes* staffRecord = records.Find(tags::kStaff, staffKey))
-    visitRecord(tags::kStaff, staffKey, *staffRecord);
+  for (const auto& staff : wanted) {
+    const RecordKey staffKey = ItemKey(std::uint16_t(staff.first));
+    if (const RecordBytes* staffRecord = records.Find(tags::kStaff, staffKey))
+      visitRecord(staff.second, tags::kStaff, staffKey, *staffRecord);
+  }
 
-  std::vector<std::int32_t> entryNumbers;
+  // The staff of each entry of the staves asked for, by entry number.
+  std::vector<std::pair<std::int32_t, std::int16_t>> entryStaves;
   for (const LayerPlace& place : document.FilledLayers()) {
-    if (place.staff != staff) continue;
+    const std::vector<std::size_t>* which = indexesOf(place.staff);
+    if (which == nullptr) continue;
     const std::vector<EXENTRY>& entries = document.Entries(place);
     PartName name;
     name.entries = true;
     name.measure = place.measure;
     name.layer = place.layer;
-    visit(name, reinterpret_cast<const std::uint8_t*>(entries.data()), entries.size() * sizeof(EXENTRY));
-    for (const EXENTRY& entry : entries) entryNumbers.push_back(std::int32_t(entry.entryNumber));
+    for (std::size_t index : *which)
+      visit(index, name, reinterpret_cast<const std::uint8_t*>(entries.data()), entries.size() * sizeof(EXENTRY));
+    for (const EXENTRY& entry : entries) entryStaves.emplace_back(std::int32_t(entry.entryNumber), place.staff);
   }
-  std::sort(entryNumbers.begin(), entryNumbers.end());
-  auto ownEntry = [&entryNumbers](std::int32_t number) {
-    return std::binary_search(entryNumbers.begin(), entryNumbers.end(), number);
-  };
-
+  std::sort(entryStaves.begin(), entryStaves.end());
+  entryStaves.erase(std::unique(entryStaves.begin(), entryStaves.end()), entryStaves.end());
   for (EXTAG tag : records.Tags()) {
     if (KeyLayoutOf(tag) != KeyLayout::kEntryInci) continue;
-    for (const auto& record : records.All(tag))
-      if (ownEntry(std::int32_t(KeyNumbers(tag, record.first)[0]))) visitRecord(tag, record.first, *record.second);
+    for (const auto& record : records.All(tag)) {
+      const std::int32_t number = std::int32_t(KeyNumbers(tag, record.first)[0]);
+      // An entry number found on several staves belongs to each of them.
+      for (auto at = std::lower_bound(entryStaves.begin(), entryStaves.end(), std::make_pair(number, std::int16_t(INT16_MIN)));
+           at != entryStaves.end() && at->first == number; ++at)
+        visitRecord(*indexesOf(at->second), tag, record.first, *record.second);
+    }
   }
   for (EXTAG tag : kCellTags)
     for (const auto& record : records.All(tag))
-      if (KeyNumbers(tag, record.first)[0] == staff) visitRecord(tag, record.first, *record.second);
+      if (const std::vector<std::size_t>* which = indexesOf(std::int16_t(KeyNumbers(tag, record.first)[0])))
+        visitRecord(*which, tag, record.first, *record.second);
 
-  // Smart shapes with an end on this staff, with their measure marks and centre shapes.
-  std::vector<std::uint16_t> shapes;
+  // Smart shapes with an end on a staff, with their measure marks and centre shapes.
+  std::map<std::uint16_t, std::vector<std::size_t>> shapes;
   for (const auto& record : records.All(tags::kSmartShape)) {
     const RecordBytes& shape = *record.second;
-    if (ReadAt<std::int16_t>(shape, kShapeStartOffset + kEndPointStaff) != staff &&
-        ReadAt<std::int16_t>(shape, kShapeEndOffset + kEndPointStaff) != staff)
-      continue;
-    visitRecord(tags::kSmartShape, record.first, shape);
-    shapes.push_back(std::uint16_t(KeyNumbers(tags::kSmartShape, record.first)[0]));
+    const std::int16_t start = ReadAt<std::int16_t>(shape, kShapeStartOffset + kEndPointStaff);
+    const std::int16_t end = ReadAt<std::int16_t>(shape, kShapeEndOffset + kEndPointStaff);
+    std::vector<std::size_t> which;
+    if (const std::vector<std::size_t>* indexes = indexesOf(start)) which = *indexes;
+    if (const std::vector<std::size_t>* indexes = end != start ? indexesOf(end) : nullptr)
+      which.insert(which.end(), indexes->begin(), indexes->end());
+    if (which.empty()) continue;
+    visitRecord(which, tags::kSmartShape, record.first, shape);
+    shapes[std::uint16_t(KeyNumbers(tags::kSmartShape, record.first)[0])] = which;
   }
-  std::sort(shapes.begin(), shapes.end());
-  auto ownShape = [&shapes](std::uint16_t shape) { return std::binary_search(shapes.begin(), shapes.end(), shape); };
+  auto shapeIndexes = [&shapes](std::uint16_t shape) -> const std::vector<std::size_t>* {
+    auto found = shapes.find(shape);
+    return found == shapes.end() ? nullptr : &found->second;
+  };
   for (const auto& record : records.All(tags::kShapeMeasureMark))
-    if (ownShape(ReadAt<std::uint16_t>(*record.second, 0)))
-      visitRecord(tags::kShapeMeasureMark, record.first, *record.second);
+    if (const std::vector<std::size_t>* which = shapeIndexes(ReadAt<std::uint16_t>(*record.second, 0)))
+      visitRecord(*which, tags::kShapeMeasureMark, record.first, *record.second);
   for (const auto& record : records.All(tags::kCenterShape))
-    if (ownShape(std::uint16_t(KeyNumbers(tags::kCenterShape, record.first)[0])))
-      visitRecord(tags::kCenterShape, record.first, *record.second);
+    if (const std::vector<std::size_t>* which =
+            shapeIndexes(std::uint16_t(KeyNumbers(tags::kCenterShape, record.first)[0])))
+      visitRecord(*which, tags::kCenterShape, record.first, *record.second);
 }
 
 std::uint64_t RotateLeft(std::uint64_t value, int bits) { return (value << bits) | (value >> (64 - bits)); }
@@ -147,15 +174,20 @@ void HashBytes(const std::uint8_t* bytes, std::size_t size, std::uint64_t hashes
 
 StaffSnapshot SnapshotStaff(const Document& document, std::int16_t staff) {
   StaffSnapshot snapshot;
-  VisitStaff(document, staff, [&snapshot](const PartName& name, const std::uint8_t* bytes, std::size_t size) {
-    snapshot.parts[LabelOf(name)] = RecordBytes(bytes, bytes + size);
-  });
+  VisitStaves(document, {staff},
+              [&snapshot](std::size_t, const PartName& name, const std::uint8_t* bytes, std::size_t size) {
+                snapshot.parts[LabelOf(name)] = RecordBytes(bytes, bytes + size);
+              });
   return snapshot;
 }
 
-StaffDigest DigestStaff(const Document& document, std::int16_t staff) {
-  StaffDigest digest;
-  VisitStaff(document, staff, [&digest](const PartName& name, const std::uint8_t* bytes, std::size_t size) {
+StaffDigest DigestStaff(const Document& document, std::int16_t staff) { return DigestStaves(document, {staff})[0]; }
+
+std::vector<StaffDigest> DigestStaves(const Document& document, const std::vector<std::int16_t>& staves) {
+  std::vector<StaffDigest> digests(staves.size());
+  VisitStaves(document, staves, [&digests](std::size_t which, const PartName& name, const std::uint8_t* bytes,
+                                           std::size_t size) {
+    StaffDigest& digest = digests[which];
     std::uint8_t label[sizeof(PartName)] = {};
     std::size_t used = 0;
     auto put = [&label, &used](const void* field, std::size_t length) {
@@ -176,7 +208,7 @@ StaffDigest DigestStaff(const Document& document, std::int16_t staff) {
       digest.lanes[lane] += MixBits(labelHashes[lane] ^ RotateLeft(contentHashes[lane], 17));
     ++digest.parts;
   });
-  return digest;
+  return digests;
 }
 
 std::string DescribeDifferences(const StaffSnapshot& before, const StaffSnapshot& after) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "simhost/document.h"
 
@@ -40,6 +41,9 @@ struct StaffDigest {
 
 // Answers the digest of a staff's snapshot (that of an empty snapshot for an unknown staff).
 StaffDigest DigestStaff(const Document& document, std::int16_t staff);
+// Answers the digests of several staves at once, in their order: one walk over
+// the document, where a digest per staff walks it once for each.
+std::vector<StaffDigest> DigestStaves(const Document& document, const std::vector<std::int16_t>& staves);
 
 // Answers the labels of the parts that differ, were added or were removed,
 // one a line ("" when the snapshots are equal).

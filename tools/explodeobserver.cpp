@@ -42,16 +42,27 @@ void ExplodeObserver::Before(const simhost::Host& host, const EREGION& selection
     Picture picture;
     picture.expected = Judge(host, staff);
     picture.expected.slot = slot;
-    picture.digest = simhost::DigestStaff(host.document, staff);
     _pictures.push_back(std::move(picture));
   }
+  // The staves are pictured together: a digest per staff would walk the whole document once for each.
+  const std::vector<simhost::StaffDigest> digests = simhost::DigestStaves(host.document, Staves());
+  for (std::size_t i = 0; i < _pictures.size(); ++i) _pictures[i].digest = digests[i];
+}
+
+std::vector<std::int16_t> ExplodeObserver::Staves() const {
+  std::vector<std::int16_t> staves;
+  staves.reserve(_pictures.size());
+  for (const Picture& picture : _pictures) staves.push_back(std::int16_t(picture.expected.staff));
+  return staves;
 }
 
 std::vector<StaffReport> ExplodeObserver::After(const simhost::Host& host) const {
   std::vector<StaffReport> reports;
-  for (const Picture& picture : _pictures) {
+  const std::vector<simhost::StaffDigest> digests = simhost::DigestStaves(host.document, Staves());
+  for (std::size_t i = 0; i < _pictures.size(); ++i) {
+    const Picture& picture = _pictures[i];
     StaffReport report = picture.expected;
-    report.changed = simhost::DigestStaff(host.document, std::int16_t(report.staff)) != picture.digest;
+    report.changed = digests[i] != picture.digest;
     if (report.changed) {
       DescribeExplosion(host.document, &report);
     } else if (report.outcome == StaffOutcome::kExploded) {

@@ -31,6 +31,8 @@ class ExplodeObserver {
   };
 
   StaffReport Judge(const simhost::Host& host, std::int16_t staff) const;
+  // Answers the staves pictured, in order.
+  std::vector<std::int16_t> Staves() const;
   void DescribeExplosion(const simhost::Document& document, StaffReport* report) const;
   bool EntryWithinSelection(std::int16_t measure, const EXENTRY& entry) const;
 

@@ -2,6 +2,7 @@
 #include "simhost/snapshot.h"
 
 #include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,24 @@ TEST_F(Snapshot, DigestChangesExactlyWhenTheSnapshotDoes) {
     EXPECT_EQ(simhost::SnapshotStaff(fresh, 1) != snapshot, c.staffOneChanges) << c.change;
     EXPECT_EQ(simhost::DigestStaff(fresh, 1) != digest, c.staffOneChanges) << c.change;
   }
+}
+
+// Several staves digested in one walk get the digests each gets alone: a slur
+// from one to the other, an entry number stored on both, staves asked for twice
+// and a staff the document lacks.
+TEST_F(Snapshot, DigestsOfSeveralStavesAtOnceAreEachStaffsOwn) {
+  ASSERT_NE(document.AddSlur(score.EntryNumber(1, 1, 1, 4), score.EntryNumber(2, 1, 1, 0)), 0);
+  ASSERT_GE(document.AddArticulation(score.EntryNumber(2, 1, 1, 0), 1), 0);
+  std::vector<EXENTRY> shared(1, document.Entries(1, 2, 0).front());
+  ASSERT_TRUE(document.SetEntries({2, 2, 1}, shared));
+  ASSERT_GE(document.AddArticulation(std::int32_t(shared.front().entryNumber), 2), 0);
+  const std::vector<std::int16_t> staves = {2, 1, 3, 2};
+  const std::vector<simhost::StaffDigest> together = simhost::DigestStaves(document, staves);
+  ASSERT_EQ(together.size(), staves.size());
+  for (std::size_t i = 0; i < staves.size(); ++i)
+    EXPECT_EQ(together[i], simhost::DigestStaves(document, {staves[i]}).front()) << "staff " << staves[i];
+  EXPECT_NE(together[0], together[1]);
+  EXPECT_EQ(together[2], simhost::StaffDigest());
 }
 
 TEST_F(Snapshot, DigestTellsStavesAndEmptyStavesApart) {

@@ -97,15 +97,20 @@ bool IsHeld(const std::vector<pugi::xml_node>& held, pugi::xml_node element) {
   return false;
 }
 
+pugi::xml_node AppendOutline(pugi::xml_node parent, pugi::xml_node element, bool ownText) {
+  pugi::xml_node outline = parent.append_child(element.name());
+  for (pugi::xml_attribute attribute : element.attributes())
+    outline.append_attribute(attribute.name()) = attribute.value();
+  if (ownText && *element.value() != 0) outline.append_child(pugi::node_pcdata).set_value(element.value());
+  return outline;
+}
+
 bool CopyUnlessHeld(pugi::xml_node child, const std::vector<pugi::xml_node>& held, pugi::xml_node parent) {
   if (held.empty()) return bool(parent.append_copy(child));
   if (IsHeld(held, child)) return false;
   if (std::strcmp(child.name(), "articulations") != 0) return bool(parent.append_copy(child));
   if (HoldsAllItsArticulations(child, held)) return false;
-  pugi::xml_node copy = parent.append_child("articulations");
-  for (pugi::xml_attribute attribute : child.attributes()) copy.append_attribute(attribute.name()) = attribute.value();
-  // Text before the first child is read into the element itself.
-  if (*child.value() != 0) copy.append_child(pugi::node_pcdata).set_value(child.value());
+  pugi::xml_node copy = AppendOutline(parent, child, true);
   for (pugi::xml_node grandchild : child.children())
     if (!IsHeld(held, grandchild)) copy.append_copy(grandchild);
   return true;

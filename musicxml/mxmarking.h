@@ -60,6 +60,11 @@ namespace musicxml {
 // Answers whether an element is among `held` (elements the host holds).
 bool IsHeld(const std::vector<pugi::xml_node>& held, pugi::xml_node element);
 
+// Appends to `parent` an element of the same name and attributes as
+// `element`, without its children; with `ownText`, also the text read into
+// `element` itself (the text before its first child), as a text node.
+pugi::xml_node AppendOutline(pugi::xml_node parent, pugi::xml_node element, bool ownText);
+
 // Copies a child of <notations> into `parent` without the elements the host
 // holds (an <articulations> keeps its other children); answers whether anything was copied.
 bool CopyUnlessHeld(pugi::xml_node child, const std::vector<pugi::xml_node>& held, pugi::xml_node parent);

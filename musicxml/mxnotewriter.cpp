@@ -45,10 +45,6 @@ std::uint32_t GroupOf(MxNoteChildRole role) {
   }
 }
 
-void CopyAttributes(pugi::xml_node from, pugi::xml_node to) {
-  for (pugi::xml_attribute attribute : from.attributes()) to.append_attribute(attribute.name()) = attribute.value();
-}
-
 // Where a note's children go in the output: the index of their rule in
 // kNoteChildren, kHostSlot plus the index of a child the host holds, or kUnknownSlot.
 constexpr std::int32_t kRuleCount = std::int32_t(sizeof(kNoteChildren) / sizeof(kNoteChildren[0]));
@@ -174,27 +170,17 @@ const NoteTags& Tags() {
 // the host holds; answers whether any was copied.
 bool CopyNotations(pugi::xml_node notations, std::uint32_t groups, const std::vector<pugi::xml_node>& held,
                    pugi::xml_node out) {
-  pugi::xml_node copy;
-  auto open = [&copy, notations, out]() mutable {
-    const bool fresh = !copy;
-    if (fresh) {
-      copy = out.append_child("notations");
-      CopyAttributes(notations, copy);
-    }
-    return fresh;
-  };
-  // Stray text inside <notations> stays with the note it was found in. Text
-  // before the first child is read into the element itself.
+  // Stray text inside <notations> stays with the note it was found in; the
+  // text before its first child is read into <notations> itself.
   const bool copiesText = (groups & kCopyPerNote) != 0;
-  if (copiesText && *notations.value() != 0) {
-    open();
-    copy.append_child(pugi::node_pcdata).set_value(notations.value());
-  }
+  pugi::xml_node copy;
+  if (copiesText && *notations.value() != 0) copy = AppendOutline(out, notations, true);
   for (pugi::xml_node child : notations.children()) {
     const bool text = child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata;
     if (child.type() != pugi::node_element && !(text && copiesText)) continue;
     if (!text && (GroupOf(NoteChildRole(child.name(), true)) & groups) == 0) continue;
-    const bool fresh = open();
+    const bool fresh = !copy;
+    if (fresh) copy = AppendOutline(out, notations, false);
     if (!CopyUnlessHeld(child, held, copy) && fresh) {
       out.remove_child(copy);
       copy = pugi::xml_node();

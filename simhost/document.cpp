@@ -192,20 +192,18 @@ bool Document::IsValidLayer(const LayerPlace& place) const {
 }
 
 const std::vector<EXENTRY>& Document::Entries(const LayerPlace& place) const {
-  auto found = _layers.find(place);
-  return found == _layers.end() ? NoEntries() : found->second;
+  const std::vector<EXENTRY>* stored = _layers.Find(place);
+  return stored == nullptr ? NoEntries() : *stored;
 }
 
 std::vector<EXENTRY>* Document::StoredEntries(const LayerPlace& place) {
-  auto found = _layers.find(place);
-  return found == _layers.end() ? nullptr : &found->second;
+  return _layers.Find(place);
 }
 
 bool Document::SetEntries(const LayerPlace& place, std::vector<EXENTRY> entries) {
   if (!IsValidLayer(place)) return false;
-  auto stored = _layers.find(place);
-  if (stored != _layers.end())
-    for (const EXENTRY& entry : stored->second)
+  if (const std::vector<EXENTRY>* stored = _layers.Find(place))
+    for (const EXENTRY& entry : *stored)
       if (EntryNumberPlace* known = PlaceOfNumber(std::int32_t(entry.entryNumber), false))
         if (known->count > 0) --known->count;
   for (EXENTRY& entry : entries) {
@@ -215,11 +213,7 @@ bool Document::SetEntries(const LayerPlace& place, std::vector<EXENTRY> entries)
     known->layer = place;
     ++known->count;
   }
-  if (entries.empty())
-    _layers.erase(place);
-  else
-    _layers[place] = std::move(entries);
-  return true;
+  return _layers.Set(place, std::move(entries));
 }
 
 bool Document::UpdateEntry(const EntryPlace& place, const EXENTRY& entry) {
@@ -244,14 +238,16 @@ bool Document::FindEntry(std::int32_t entryNumber, EntryPlace* place) const {
   }
   // A number several entries carry answers the first in place order; one whose
   // last layer gave it up is found where it is still stored, and remembered there.
-  for (const auto& layer : _layers)
-    for (std::size_t i = 0; i < layer.second.size(); ++i)
-      if (std::int32_t(layer.second[i].entryNumber) == entryNumber) {
-        if (known->count == 1) known->layer = layer.first;
-        if (place != nullptr) *place = EntryPlace{layer.first, std::int32_t(i)};
-        return true;
+  bool found = false;
+  _layers.ForEach([&](const LayerPlace& layer, const std::vector<EXENTRY>& entries) {
+    for (std::size_t i = 0; i < entries.size() && !found; ++i)
+      if (std::int32_t(entries[i].entryNumber) == entryNumber) {
+        found = true;
+        if (known->count == 1) known->layer = layer;
+        if (place != nullptr) *place = EntryPlace{layer, std::int32_t(i)};
       }
-  return false;
+  });
+  return found;
 }
 
 Document::EntryNumberPlace* Document::PlaceOfNumber(std::int32_t number, bool make) const {
@@ -286,7 +282,7 @@ const EXENTRY* Document::EntryByNumber(std::int32_t entryNumber) const {
 
 std::vector<LayerPlace> Document::FilledLayers() const {
   std::vector<LayerPlace> places;
-  for (const auto& layer : _layers) places.push_back(layer.first);
+  _layers.ForEach([&places](const LayerPlace& place, const std::vector<EXENTRY>&) { places.push_back(place); });
   return places;
 }
 

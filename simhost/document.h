@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "simhost/hostmeaning.h"
+#include "simhost/layerstore.h"
 #include "simhost/recordstore.h"
 #include "tonaropdk/eregion.h"
 #include "tonaropdk/exentry.h"
@@ -49,19 +50,6 @@ struct TimeSignature {
 };
 
 // One cell layer: staff number, measure, layer index.
-struct LayerPlace {
-  std::int16_t staff = 0;
-  std::int16_t measure = 0;
-  std::int16_t layer = 0;
-
-  bool operator<(const LayerPlace& other) const {
-    return std::tie(staff, measure, layer) < std::tie(other.staff, other.measure, other.layer);
-  }
-  bool operator==(const LayerPlace& other) const {
-    return staff == other.staff && measure == other.measure && layer == other.layer;
-  }
-};
-
 // Where a stored entry lies: its layer and its index in that layer's entries.
 struct EntryPlace {
   LayerPlace layer;
@@ -282,7 +270,7 @@ class Document {
   std::map<std::pair<std::int16_t, std::int16_t>, std::int16_t> _clefChanges;  // (staff, measure) -> clef
   // (staff, measure) -> mid-measure clef changes, (position, clef) by position
   std::map<std::pair<std::int16_t, std::int16_t>, std::vector<std::pair<std::int32_t, std::int16_t>>> _midClefChanges;
-  std::map<LayerPlace, std::vector<EXENTRY>> _layers;
+  LayerStore _layers;
   // Where the stored entries of each number lie, so that an entry is found
   // without a walk through every layer: the layer that last stored the number,
   // and how many stored entries carry it (0: none). Kept by SetEntries; the

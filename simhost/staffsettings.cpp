@@ -21,11 +21,11 @@ bool Document::SetClefChange(std::int16_t staff, std::int16_t measure, std::int3
     at->second = clef;
   else
     changes.insert(at, {position, clef});
-  for (auto& layer : _layers) {
-    if (layer.first.staff != staff || layer.first.measure != measure) continue;
-    for (EXENTRY& entry : layer.second)
+  _layers.ForEach([&](const LayerPlace& place, std::vector<EXENTRY>& entries) {
+    if (place.staff != staff || place.measure != measure) return;
+    for (EXENTRY& entry : entries)
       if (entry.measurePos >= position) entry.clefIndex = ClefAtPosition(staff, measure, entry.measurePos);
-  }
+  });
   const std::int16_t next = std::int16_t(measure + 1);
   if (next <= _measureCount && _clefChanges.count({staff, next}) == 0)
     SetClef(staff, next, ClefAtPosition(staff, measure, kEndOfMeasure));

@@ -132,6 +132,41 @@ TEST(Document, EntriesGetNumbersAndCanBeFound) {
   EXPECT_TRUE(document.FilledLayers().empty());
 }
 
+TEST(Document, StoredLayersAreWalkedInPlaceOrderWhateverTheOrderTheyWereStoredIn) {
+  Document document;
+  document.AddStaff(1);
+  document.AddStaff(2);
+  document.AddMeasures(12);
+  const simhost::LayerPlace stored[] = {{2, 1, 0}, {1, 12, 3}, {1, 3, 1}, {1, 3, 0}, {2, 1, 31}, {1, 1, 2}, {1, 3, 2}};
+  std::uint32_t number = 100;
+  for (const simhost::LayerPlace& place : stored) {
+    std::vector<EXENTRY> entries(2);
+    entries[0].entryNumber = ++number;
+    entries[1].entryNumber = ++number;
+    ASSERT_TRUE(document.SetEntries(place, entries));
+  }
+  const std::vector<simhost::LayerPlace> ordered = {{1, 1, 2}, {1, 3, 0}, {1, 3, 1}, {1, 3, 2},
+                                                    {1, 12, 3}, {2, 1, 0}, {2, 1, 31}};
+  EXPECT_EQ(document.FilledLayers(), ordered);
+  number = 100;
+  for (const simhost::LayerPlace& place : stored) {
+    ASSERT_EQ(document.Entries(place).size(), 2u);
+    EXPECT_EQ(document.Entries(place)[0].entryNumber, ++number);
+    ++number;
+  }
+  // Neighbouring places that hold nothing answer no entries.
+  for (const simhost::LayerPlace& empty : {simhost::LayerPlace{1, 3, 3}, simhost::LayerPlace{1, 2, 0},
+                                           simhost::LayerPlace{1, 11, 3}, simhost::LayerPlace{3, 1, 0}})
+    EXPECT_TRUE(document.Entries(empty).empty());
+
+  // Emptying a layer takes it out of the walk; the cell's other layers stay.
+  ASSERT_TRUE(document.SetEntries({1, 3, 1}, {}));
+  ASSERT_TRUE(document.SetEntries({1, 12, 3}, {}));
+  EXPECT_EQ(document.FilledLayers(),
+            (std::vector<simhost::LayerPlace>{{1, 1, 2}, {1, 3, 0}, {1, 3, 2}, {2, 1, 0}, {2, 1, 31}}));
+  EXPECT_EQ(document.Entries({1, 3, 2}).size(), 2u);
+}
+
 TEST(Document, SlursAreCompleteSmartShapeGroups) {
   Document document;
   simhost::ScoreBuilder score(document);

@@ -75,9 +75,11 @@ Plugin& ThePlugin() {
   return plugin;
 }
 
-// A score read and put into a substitute host, as the tool has it before the command.
+// A score read and put into a substitute host, as the tool has it before the
+// command; like the tool's, the host keeps no log of the calls.
 struct LoadedScore {
   explicit LoadedScore(std::int64_t measures) {
+    host.KeepCallLog(false);
     ok = musicxml::MxReader::ReadMemory(LargeScore(measures), "large.musicxml", &score) &&
          musicxml::MxHostImport::Import(score, 4, &host.document, &binding);
   }

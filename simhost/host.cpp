@@ -77,7 +77,7 @@ bool Host::Enter(const char* service, std::uint32_t version) {
 }
 
 bool Host::Count(const char* service, ServiceCalls& calls) {
-  _callLog.push_back(service);
+  if (_keepCallLog) _callLog.push_back(service);
   const std::uint32_t count = ++calls.calls;
   const std::uint32_t overall = ++_allCalls;
   return _failures.empty() || !(Fails(service, count) || Fails("*", overall));

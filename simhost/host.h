@@ -73,6 +73,10 @@ class Host {
   std::size_t CallLogSize() const { return _callLog.size(); }
   std::uint32_t CallCount(const std::string& service) const;
   void ClearCallLog();
+  // Whether calls are written to the log (the default). Without the log the
+  // counts and the planned failures work as with it; a caller that never
+  // reads the log, like the tool on a large score, spares its memory.
+  void KeepCallLog(bool keep) { _keepCallLog = keep; }
 
   // Called by every service on entry: logs the call; answers false when the
   // call is to fail. `service` is the service's name as a literal: the log
@@ -141,6 +145,7 @@ class Host {
   std::unordered_map<const char*, std::size_t> _rowByLiteral;
   std::uint32_t _allCalls = 0;
   std::vector<const char*> _callLog;
+  bool _keepCallLog = true;
 };
 
 // Every service the host exports (services.cpp gathers the groups).

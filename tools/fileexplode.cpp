@@ -145,6 +145,7 @@ int ExplodeFile(const ToolOptions& options, const std::string& input, const std:
   }
 
   simhost::Host host;
+  host.KeepCallLog(false);
   SettingsFolder privateSettings;
   host.settings.settingsFolder = options.settingsDir;
   if (options.settingsDir.empty()) {

@@ -193,6 +193,21 @@ TEST_F(CollectionTest, ClearItemAtDestroysAndDetachItemAtHandsBack) {
   EXPECT_EQ(destroyed, 2);
 }
 
+TEST_F(CollectionTest, ClearFromDestroysTheTailAndKeepsTheHead) {
+  Fill({1, 2, 3, 4, 5});
+  collection._ClearFrom(2);
+  EXPECT_EQ(destroyed, 3);
+  EXPECT_EQ(Values(), (std::vector<int>{1, 2}));
+  for (int index : {2, 7}) collection._ClearFrom(index);
+  EXPECT_EQ(destroyed, 3);
+  EXPECT_EQ(Values(), (std::vector<int>{1, 2}));
+  collection.Add(new Counted(9, &destroyed));
+  EXPECT_EQ(Values(), (std::vector<int>{1, 2, 9}));
+  collection._ClearFrom(-3);
+  EXPECT_EQ(destroyed, 6);
+  EXPECT_EQ(collection.GetCount(), 0);
+}
+
 TEST_F(CollectionTest, DetachingTheOnlyElementLeavesItAlive) {
   Fill({7});
   __PKBase* only = collection.GetItemAt(0);

@@ -50,6 +50,23 @@ TEST(HostInstruments, ClearingTheLogRestartsTheCountsAndKeepsTheVersions) {
   EXPECT_TRUE(host.Enter(kLoadName, 1));
 }
 
+TEST(HostInstruments, WithoutTheLogCallsAreStillCountedAndPlannedFailuresStillHappen) {
+  simhost::Host host;
+  host.KeepCallLog(false);
+  host.FailCall("HK_LoadTGF", 2);
+  host.FailCall("*", 4);
+  EXPECT_TRUE(host.Enter(kLoadName, 1));
+  EXPECT_FALSE(host.Enter(kLoadCopy.c_str(), 1));
+  EXPECT_TRUE(host.Enter(kSaveName, 1));
+  EXPECT_FALSE(host.Enter(kSaveName, 1));
+  EXPECT_EQ(host.CallLogSize(), 0u);
+  EXPECT_EQ(host.CallCount("HK_LoadTGF"), 2u);
+  EXPECT_EQ(host.CallCount("HK_SaveTGF"), 2u);
+  host.KeepCallLog(true);
+  host.Enter(kSaveName, 1);
+  EXPECT_EQ(host.CallLog(), std::vector<std::string>{"HK_SaveTGF"});
+}
+
 TEST(HostInstruments, AFailureOfEveryServiceCountsAllCalls) {
   simhost::Host host;
   host.FailCall("*", 3);

@@ -65,7 +65,7 @@ void PKNoteEntry::_UpdateNoteCollection() {
   // allocation, and entries are rebuilt after every reload and note change.
   int remade = 0;
   while (remade < wanted && remade < GetCount() && IsPlainNote(GetItemAt(remade))) ++remade;
-  for (int i = GetCount() - 1; i >= remade; --i) ClearItemAt(i);
+  _ClearFrom(remade);
   for (int i = 0; i < remade; ++i) {
     PKNote* note = _NoteAt(i);
     note->PKNote::~PKNote();

@@ -26,10 +26,6 @@ void __PKCollection::_ReleaseSlots(__PKBase** slots, std::int32_t capacity) {
   pkobjectpool::Release(slots, std::size_t(capacity) * sizeof(__PKBase*));
 }
 
-__PKBase* __PKCollection::GetItemAt(int index) const {
-  return _IsInRange(index) ? _elements[index] : nullptr;
-}
-
 void __PKCollection::_RequireElement(int more) {
   if (more <= 0 || more <= _capacity - _count) return;
   // The arithmetic below must not pass the 32-bit range; a request that
@@ -41,11 +37,6 @@ void __PKCollection::_RequireElement(int more) {
   _ReleaseSlots(_elements, _capacity);
   _elements = grown;
   _capacity = capacity;
-}
-
-void __PKCollection::Add(__PKBase* object) {
-  _RequireElement(1);
-  _elements[_count++] = object;
 }
 
 void __PKCollection::InsertItemAt(__PKBase* object, int index) {
@@ -107,6 +98,16 @@ void __PKCollection::_FreeElements() {
 void __PKCollection::ClearAll() {
   _FreeElements();
   _count = 0;
+}
+
+void __PKCollection::_ClearFrom(int index) {
+  if (index < 0) index = 0;
+  // Each slot is closed before its element goes, as ClearItemAt does.
+  while (_count > index) {
+    __PKBase* element = _elements[--_count];
+    _elements[_count] = nullptr;
+    delete element;
+  }
 }
 
 int __PKCollection::_Traverse(int start, PKIteratorHandler* handler, bool withIndex) {

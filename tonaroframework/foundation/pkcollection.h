@@ -31,9 +31,12 @@ class __PKCollection : public __PKIteratorBase {
   // Answers the number of slots of the array (0 when there is none).
   int GetCapacity() const { return _capacity; }
   // Answers the element at `index`, or null when the index is out of range.
-  __PKBase* GetItemAt(int index) const;
+  __PKBase* GetItemAt(int index) const { return _IsInRange(index) ? _elements[index] : nullptr; }
   // Appends `object` (null is allowed), taking ownership of it.
-  void Add(__PKBase* object);
+  void Add(__PKBase* object) {
+    if (_count == _capacity) _RequireElement(1);
+    _elements[_count++] = object;
+  }
   // Inserts `object` at `index`; an index at or past the count appends, a
   // negative index inserts at the front.
   void InsertItemAt(__PKBase* object, int index);
@@ -50,6 +53,9 @@ class __PKCollection : public __PKIteratorBase {
   bool ClearItemAt(int index);
   // Destroys every element and sets the count to 0; the array stays.
   void ClearAll();
+  // Destroys the elements from `index` to the end and sets the count to
+  // `index`; nothing for an index at or past the count (a negative one is 0).
+  void _ClearFrom(int index);
   // Like ForEach, beginning at index `start` (a negative start begins at 0).
   int ToEndFrom(int start, PKIteratorHandler* handler);
   // Exchange sort by handler->Compare; answers whether any two elements were

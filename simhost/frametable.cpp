@@ -1,6 +1,8 @@
 #include "simhost/frametable.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,23 +21,28 @@
 namespace simhost {
 namespace {
 
-// The block behind a frame: what the library sees, then the host's own bytes.
-struct FrameBlock {
-  EXTGF2005a frame;
-  std::uint8_t hostBytes[32];
-};
+void Unpoison(void* block, std::size_t size) {
+#if defined(SIMHOST_ASAN)
+  ASAN_UNPOISON_MEMORY_REGION(block, size);
+#else
+  (void)block;
+  (void)size;
+#endif
+}
 
 // Byte written over arrays before they are released, so that a stale pointer
 // reads garbage even where no sanitizer watches.
 constexpr int kReleasedPattern = 0xDD;
 
-void Poison(FrameBlock* block) {
+// Makes a freed frame unusable: poisoned under a sanitizer; without one it
+// reads as garbage with null arrays, so that code reaching through it fails
+// at once rather than reading stale data.
+template <typename Block>
+void Spoil(Block* block) {
 #if defined(SIMHOST_ASAN)
-  ASAN_POISON_MEMORY_REGION(block, sizeof(FrameBlock));
+  ASAN_POISON_MEMORY_REGION(block, sizeof(Block));
 #else
-  // Without a sanitizer a freed frame reads as garbage with null arrays, so
-  // that code reaching through it fails at once rather than reading stale data.
-  std::memset(static_cast<void*>(block), kReleasedPattern, sizeof(FrameBlock));
+  std::memset(static_cast<void*>(block), kReleasedPattern, sizeof(Block));
   block->frame.entries = nullptr;
   block->frame.entryCount = 0;
   block->frame.tuplets = nullptr;
@@ -43,27 +50,12 @@ void Poison(FrameBlock* block) {
 #endif
 }
 
-void Unpoison(FrameBlock* block) {
-#if defined(SIMHOST_ASAN)
-  ASAN_UNPOISON_MEMORY_REGION(block, sizeof(FrameBlock));
-#else
-  (void)block;
-#endif
-}
-
-FrameBlock* BlockOf(EXTGF2005a* frame) { return reinterpret_cast<FrameBlock*>(frame); }
-
 }  // namespace
 
 FrameTable::~FrameTable() {
-  for (auto& frame : _frames) {
-    FrameBlock* block = BlockOf(frame.first);
-    if (frame.second.live)
-      ReleaseArrays(frame.second);
-    else
-      Unpoison(block);
-    delete block;
-  }
+  for (FrameInfo& info : _infos)
+    if (info.state == BlockState::kLive) ReleaseArrays(info);
+  for (Chunk& chunk : _chunks) Unpoison(chunk.blocks.get(), sizeof(FrameBlock) * kChunkBlocks);
 }
 
 void FrameTable::Abort(const char* service, const char* fault, const void* frame) {
@@ -72,16 +64,57 @@ void FrameTable::Abort(const char* service, const char* fault, const void* frame
   std::abort();
 }
 
+FrameTable::FrameBlock* FrameTable::BlockAt(std::uint32_t number) const {
+  return _chunkStarts[number / kChunkBlocks] + number % kChunkBlocks;
+}
+
+std::uint32_t FrameTable::NumberOf(const EXTGF2005a* frame) const {
+  const auto address = reinterpret_cast<std::uintptr_t>(frame);
+  auto after = std::upper_bound(_chunks.begin(), _chunks.end(), address,
+                                [](std::uintptr_t at, const Chunk& chunk) { return at < chunk.begin; });
+  if (after == _chunks.begin()) return kNoBlock;
+  const Chunk& chunk = *std::prev(after);
+  if (address >= chunk.end || (address - chunk.begin) % sizeof(FrameBlock) != 0) return kNoBlock;
+  const std::uint32_t number = chunk.firstNumber + std::uint32_t((address - chunk.begin) / sizeof(FrameBlock));
+  return number < _carved ? number : kNoBlock;
+}
+
+std::uint32_t FrameTable::TakeBlock() {
+  if (!_released.empty()) {
+    const std::uint32_t number = _released.back();
+    _released.pop_back();
+    return number;
+  }
+  if (_carved % kChunkBlocks == 0) {
+    Chunk chunk;
+    chunk.blocks.reset(new FrameBlock[kChunkBlocks]);
+    chunk.begin = reinterpret_cast<std::uintptr_t>(chunk.blocks.get());
+    chunk.end = chunk.begin + sizeof(FrameBlock) * kChunkBlocks;
+    chunk.firstNumber = _carved;
+    auto at = std::upper_bound(_chunks.begin(), _chunks.end(), chunk.begin,
+                               [](std::uintptr_t begin, const Chunk& other) { return begin < other.begin; });
+    _chunkStarts.push_back(chunk.blocks.get());
+    _chunks.insert(at, std::move(chunk));
+    _infos.resize(_infos.size() + kChunkBlocks);
+  }
+  return _carved++;
+}
+
 EXTGF2005a* FrameTable::Create(const LayerPlace& place, std::uint16_t staffList, std::int16_t slot,
                                const std::vector<EXENTRY>& entries, const std::vector<TupletInfo>& tuplets) {
-  FrameBlock* block = new FrameBlock();
+  const std::uint32_t number = TakeBlock();
+  FrameBlock* block = BlockAt(number);
+  Unpoison(block, sizeof(FrameBlock));
+  *block = FrameBlock();
   EXTGF2005a* frame = &block->frame;
   frame->staffList = staffList;
   frame->slot = slot;
   frame->measure = place.measure;
   frame->layer = place.layer;
-  FrameInfo& info = _frames[frame];
+  FrameInfo& info = _infos[number];
+  info = FrameInfo();
   info.place = place;
+  info.state = BlockState::kLive;
   SetArrays(frame, info, entries, tuplets);
   ++_outstanding;
   ++_created;
@@ -89,10 +122,11 @@ EXTGF2005a* FrameTable::Create(const LayerPlace& place, std::uint16_t staffList,
 }
 
 FrameTable::FrameInfo& FrameTable::InfoOf(EXTGF2005a* frame, const char* service) {
-  auto found = _frames.find(frame);
-  if (found == _frames.end()) Abort(service, "not a frame this host handed out", frame);
-  if (!found->second.live) Abort(service, "frame used after HK_FreeTGF", frame);
-  return found->second;
+  const std::uint32_t number = NumberOf(frame);
+  if (number == kNoBlock || _infos[number].state == BlockState::kReleased)
+    Abort(service, "not a frame this host handed out", frame);
+  if (_infos[number].state == BlockState::kFreed) Abort(service, "frame used after HK_FreeTGF", frame);
+  return _infos[number];
 }
 
 void FrameTable::CheckLive(EXTGF2005a* frame, const char* service) const {
@@ -121,24 +155,24 @@ void FrameTable::ReplaceEntries(EXTGF2005a* frame, const std::vector<EXENTRY>& e
 }
 
 void FrameTable::Free(EXTGF2005a* frame, const char* service) {
-  auto found = _frames.find(frame);
-  if (found == _frames.end()) Abort(service, "not a frame this host handed out", frame);
-  if (!found->second.live) Abort(service, "frame freed twice", frame);
-  ReleaseArrays(found->second);
-  found->second.live = false;
+  const std::uint32_t number = NumberOf(frame);
+  if (number == kNoBlock || _infos[number].state == BlockState::kReleased)
+    Abort(service, "not a frame this host handed out", frame);
+  FrameInfo& info = _infos[number];
+  if (info.state == BlockState::kFreed) Abort(service, "frame freed twice", frame);
+  ReleaseArrays(info);
+  info.state = BlockState::kFreed;
   --_outstanding;
-  Poison(BlockOf(frame));
-  _freed.push_back(frame);
+  Spoil(BlockAt(number));
+  _freed.push_back(number);
   if (_freed.size() > kFreedFramesKept) ReleaseOldestFreed();
 }
 
 void FrameTable::ReleaseOldestFreed() {
-  EXTGF2005a* oldest = _freed.front();
+  const std::uint32_t oldest = _freed.front();
   _freed.pop_front();
-  FrameBlock* block = BlockOf(oldest);
-  Unpoison(block);
-  delete block;
-  _frames.erase(oldest);
+  _infos[oldest].state = BlockState::kReleased;
+  _released.push_back(oldest);
 }
 
 void FrameTable::ReleaseArrays(FrameInfo& info) {

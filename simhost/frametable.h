@@ -7,15 +7,19 @@
 // kFreedFramesKept frees, so that a recently freed frame is recognised as
 // such: a frame freed twice, or passed to a service after being freed, or a
 // pointer that never was a frame, stops the program with a message. Older
-// blocks are released, so that a command over a large score runs in bounded
-// memory; a frame passed after that many later frees is reported as unknown,
-// unless its address was handed out again.
+// blocks are handed out again for later frames, so that a command over a
+// large score runs in bounded memory; a frame passed after that many later
+// frees is reported as unknown, unless its block was handed out again.
+//
+// Blocks are carved from chunks that live as long as the table: a block's
+// address gives its chunk and its number, and the number indexes what the
+// host knows of the frame, so that no service looks a frame up by hashing.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <unordered_map>
+#include <memory>
 #include <vector>
 
 #include "simhost/document.h"
@@ -63,29 +67,53 @@ class FrameTable {
   std::int32_t Created() const { return _created; }
 
  private:
+  // The block behind a frame: what the library sees, then the host's own bytes.
+  struct alignas(16) FrameBlock {
+    EXTGF2005a frame;
+    std::uint8_t hostBytes[32];
+  };
+  enum class BlockState : std::uint8_t { kLive, kFreed, kReleased };
   // What the host knows of a frame, whatever the library did to its fields.
   struct FrameInfo {
     LayerPlace place;
-    bool live = true;
+    BlockState state = BlockState::kReleased;
     EXENTRY* entries = nullptr;
     std::int16_t entryCount = 0;
     TupletInfo* tuplets = nullptr;
     std::int16_t tupletCount = 0;
   };
+  // A chunk of blocks, with its address range for finding a block's number.
+  struct Chunk {
+    std::unique_ptr<FrameBlock[]> blocks;
+    std::uintptr_t begin = 0;
+    std::uintptr_t end = 0;
+    std::uint32_t firstNumber = 0;
+  };
+  static constexpr std::uint32_t kChunkBlocks = 1024;
+  static constexpr std::uint32_t kNoBlock = UINT32_MAX;
 
   // Stops the program with a message naming the service and the fault.
   [[noreturn]] static void Abort(const char* service, const char* fault, const void* frame);
+  // Answers the number of the block at `frame`, or kNoBlock when no block of this table begins there.
+  std::uint32_t NumberOf(const EXTGF2005a* frame) const;
+  FrameBlock* BlockAt(std::uint32_t number) const;
   FrameInfo& InfoOf(EXTGF2005a* frame, const char* service);
+  // Answers the number of a block to hand out: a released one, else one carved anew.
+  std::uint32_t TakeBlock();
   static void ReleaseArrays(FrameInfo& info);
   static void SetArrays(EXTGF2005a* frame, FrameInfo& info, const std::vector<EXENTRY>& entries,
                         const std::vector<TupletInfo>& tuplets);
 
   // Releases the block of the oldest freed frame once more than
-  // kFreedFramesKept are kept.
+  // kFreedFramesKept are kept: it may be handed out again.
   void ReleaseOldestFreed();
 
-  std::unordered_map<EXTGF2005a*, FrameInfo> _frames;  // live and recently freed
-  std::deque<EXTGF2005a*> _freed;                      // recently freed, oldest first
+  std::vector<Chunk> _chunks;                 // by address
+  std::vector<FrameBlock*> _chunkStarts;      // the chunks' first blocks, by block number / kChunkBlocks
+  std::vector<FrameInfo> _infos;              // by block number
+  std::uint32_t _carved = 0;                  // blocks numbered so far
+  std::vector<std::uint32_t> _released;       // blocks to hand out again
+  std::deque<std::uint32_t> _freed;           // recently freed, oldest first
   std::int32_t _outstanding = 0;
   std::int32_t _created = 0;
 };

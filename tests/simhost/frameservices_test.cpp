@@ -64,6 +64,25 @@ TEST_F(FrameServices, LoadHandsOutACopyOfTheStoredEntries) {
   Free(frame);
 }
 
+// A long command loads and frees frames without end: past the frees the
+// table keeps, blocks are handed out again, so the blocks in use stay bounded.
+TEST_F(FrameServices, BlocksAreHandedOutAgainOnceEnoughLaterFramesWereFreed) {
+  const std::size_t kept = simhost::FrameTable::kFreedFramesKept;
+  const std::int16_t entriesByMeasure[] = {3, 5, 0};
+  std::set<EXTGF2005a*> addresses;
+  for (std::size_t i = 0; i < 3 * kept; ++i) {
+    EXTGF2005a* frame = Load(1, 1 + std::int16_t(i % 3), 0);
+    ASSERT_NE(frame, nullptr);
+    addresses.insert(frame);
+    // A block handed out again is a fresh frame of its own place.
+    EXPECT_EQ(frame->measure, 1 + std::int16_t(i % 3));
+    EXPECT_EQ(frame->entryCount, entriesByMeasure[i % 3]);
+    Free(frame);
+  }
+  EXPECT_LE(addresses.size(), kept + 1);
+  EXPECT_EQ(host.Frames().Created(), std::int32_t(3 * kept));
+}
+
 TEST_F(FrameServices, LoadAnswersNullOutsideTheScore) {
   struct Case {
     const char* name;

@@ -77,7 +77,14 @@ void VisitStaves(const Document& document, const std::vector<std::int16_t>& stav
       visitRecord(staff.second, tags::kStaff, staffKey, *staffRecord);
   }
 
-  // The staff of each entry of the staves asked for, by entry number.
+  // The records keyed by entry number, and the staff of each entry of the
+  // staves asked for, by entry number, which is gathered only for them.
+  std::vector<std::pair<EXTAG, std::vector<std::pair<RecordKey, const RecordBytes*>>>> entryRecords;
+  for (EXTAG tag : records.Tags())
+    if (KeyLayoutOf(tag) == KeyLayout::kEntryInci) {
+      auto all = records.All(tag);
+      if (!all.empty()) entryRecords.emplace_back(tag, std::move(all));
+    }
   std::vector<std::pair<std::int32_t, std::int16_t>> entryStaves;
   for (const LayerPlace& place : document.FilledLayers()) {
     const std::vector<std::size_t>* which = indexesOf(place.staff);
@@ -89,13 +96,13 @@ void VisitStaves(const Document& document, const std::vector<std::int16_t>& stav
     name.layer = place.layer;
     for (std::size_t index : *which)
       visit(index, name, reinterpret_cast<const std::uint8_t*>(entries.data()), entries.size() * sizeof(EXENTRY));
-    for (const EXENTRY& entry : entries) entryStaves.emplace_back(std::int32_t(entry.entryNumber), place.staff);
+    if (!entryRecords.empty())
+      for (const EXENTRY& entry : entries) entryStaves.emplace_back(std::int32_t(entry.entryNumber), place.staff);
   }
   std::sort(entryStaves.begin(), entryStaves.end());
   entryStaves.erase(std::unique(entryStaves.begin(), entryStaves.end()), entryStaves.end());
-  for (EXTAG tag : records.Tags()) {
-    if (KeyLayoutOf(tag) != KeyLayout::kEntryInci) continue;
-    for (const auto& record : records.All(tag)) {
+  for (const auto& [tag, all] : entryRecords) {
+    for (const auto& record : all) {
       const std::int32_t number = std::int32_t(KeyNumbers(tag, record.first)[0]);
       // An entry number found on several staves belongs to each of them.
       for (auto at = std::lower_bound(entryStaves.begin(), entryStaves.end(), std::make_pair(number, std::int16_t(INT16_MIN)));

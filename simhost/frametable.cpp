@@ -70,12 +70,17 @@ FrameTable::FrameBlock* FrameTable::BlockAt(std::uint32_t number) const {
 
 std::uint32_t FrameTable::NumberOf(const EXTGF2005a* frame) const {
   const auto address = reinterpret_cast<std::uintptr_t>(frame);
-  auto after = std::upper_bound(_chunks.begin(), _chunks.end(), address,
-                                [](std::uintptr_t at, const Chunk& chunk) { return at < chunk.begin; });
-  if (after == _chunks.begin()) return kNoBlock;
-  const Chunk& chunk = *std::prev(after);
-  if (address >= chunk.end || (address - chunk.begin) % sizeof(FrameBlock) != 0) return kNoBlock;
-  const std::uint32_t number = chunk.firstNumber + std::uint32_t((address - chunk.begin) / sizeof(FrameBlock));
+  // Frames come and go in runs: the chunk of the last frame asked for is tried first.
+  const Chunk* chunk = _lastChunk < _chunks.size() ? &_chunks[_lastChunk] : nullptr;
+  if (chunk == nullptr || address < chunk->begin || address >= chunk->end) {
+    auto after = std::upper_bound(_chunks.begin(), _chunks.end(), address,
+                                  [](std::uintptr_t at, const Chunk& other) { return at < other.begin; });
+    if (after == _chunks.begin()) return kNoBlock;
+    _lastChunk = std::size_t(std::prev(after) - _chunks.begin());
+    chunk = &_chunks[_lastChunk];
+  }
+  if (address >= chunk->end || (address - chunk->begin) % sizeof(FrameBlock) != 0) return kNoBlock;
+  const std::uint32_t number = chunk->firstNumber + std::uint32_t((address - chunk->begin) / sizeof(FrameBlock));
   return number < _carved ? number : kNoBlock;
 }
 

@@ -89,7 +89,7 @@ class FrameTable {
     std::uintptr_t end = 0;
     std::uint32_t firstNumber = 0;
   };
-  static constexpr std::uint32_t kChunkBlocks = 1024;
+  static constexpr std::uint32_t kChunkBlocks = 4096;
   static constexpr std::uint32_t kNoBlock = UINT32_MAX;
 
   // Stops the program with a message naming the service and the fault.
@@ -110,6 +110,7 @@ class FrameTable {
 
   std::vector<Chunk> _chunks;                 // by address
   std::vector<FrameBlock*> _chunkStarts;      // the chunks' first blocks, by block number / kChunkBlocks
+  mutable std::size_t _lastChunk = 0;         // index in _chunks of the last frame found
   std::vector<FrameInfo> _infos;              // by block number
   std::uint32_t _carved = 0;                  // blocks numbered so far
   std::vector<std::uint32_t> _released;       // blocks to hand out again

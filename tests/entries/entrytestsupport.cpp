@@ -14,7 +14,6 @@ LoadedEntries::LoadedEntries(std::int16_t staff, std::int16_t firstMeasure, std:
       auto* entry = new PKNoteEntry(&frame->entries[j], frame, staff);
       entry->_SetPrevious(previous);
       if (previous != nullptr) previous->_SetNext(entry);
-      entry->_UpdateNoteCollection();
       entries.Add(entry);
       previous = entry;
     }

@@ -55,6 +55,29 @@ TEST_F(PKNoteEntryTest, NoteCollectionNeverReachesPastTwelveRecords) {
   EXPECT_EQ(entry->GetCount(), 0);
 }
 
+// Note objects are made when first asked for: edits to the record before
+// that, and reloads, are what the first look sees; edits after it go through
+// the objects or _UpdateNoteCollection as before.
+TEST_F(PKNoteEntryTest, NotesAreMadeFromTheRecordAsItIsWhenFirstAskedFor) {
+  Music(1, 1, 1, "C4-E4-G4/2 D4/2");
+  LoadedEntries layer(1, 1, 1);
+  PKNoteEntry* chord = layer[0];
+  PKNoteEntry* single = layer[1];
+  ASSERT_TRUE(chord->_ElementsDeferred());
+  single->GetRecord()->notes[0].displacement = 5;
+  single->GetRecord()->notes[1] = single->GetRecord()->notes[0];
+  single->GetRecord()->notes[1].displacement = 7;
+  single->GetRecord()->noteCount = 2;
+  single->_UpdateNoteCollection();
+  ASSERT_TRUE(single->_ElementsDeferred());
+  EXPECT_EQ(Displacements(single), (Ints{5, 7}));
+  EXPECT_EQ(Displacements(chord), (Ints{0, 2, 4}));
+  chord->GetRecord()->noteCount = 1;
+  EXPECT_EQ(chord->GetCount(), 3);  // made: the objects change only with the entry's own calls
+  chord->_UpdateNoteCollection();
+  EXPECT_EQ(Displacements(chord), (Ints{0}));
+}
+
 // FindLowestNote / FindHighestNote over chords, with the tie rules.
 struct PitchSearchCase {
   const char* chord;

@@ -394,4 +394,73 @@ TEST_F(CollectionTest, SortIsNotStable) {
   EXPECT_EQ(byTens.comparisons, 3);
 }
 
+
+// A collection whose elements, 1 to 3, are made when first needed.
+class Deferred : public __PKCollection {
+ public:
+  explicit Deferred(int* destroyed) : _destroyed(destroyed) { _DeferElements(); }
+  int made = 0;
+
+ protected:
+  void _MakeElements() override {
+    ++made;
+    for (int v : {1, 2, 3}) Add(new Counted(v, _destroyed));
+  }
+
+ private:
+  int* _destroyed;
+};
+
+TEST(DeferredCollection, EveryOperationOnTheElementsMakesThemOnceFirst) {
+  struct Case {
+    const char* name;
+    std::function<void(Deferred&)> use;
+  };
+  VisitHandler visitor([](__PKBase*, int) { return true; });
+  ValueMatch match(2);
+  const Case cases[] = {
+      {"GetCount", [](Deferred& c) { EXPECT_EQ(c.GetCount(), 3); }},
+      {"GetCapacity", [](Deferred& c) { EXPECT_GE(c.GetCapacity(), 3); }},
+      {"GetItemAt", [](Deferred& c) { EXPECT_EQ(ValueOf(c.GetItemAt(2)), 3); }},
+      {"Add", [](Deferred& c) { c.Add(nullptr); }},
+      {"InsertItemAt", [](Deferred& c) { c.InsertItemAt(nullptr, 0); }},
+      {"GetIndexOf", [](Deferred& c) { EXPECT_EQ(c.GetIndexOf(nullptr), -1); }},
+      {"FindUserData", [](Deferred& c) { EXPECT_EQ(c.FindUserData(&c), nullptr); }},
+      {"DetachItemAt", [](Deferred& c) { EXPECT_TRUE(c.DetachItemAt(3) == false); }},
+      {"ClearItemAt", [](Deferred& c) { EXPECT_TRUE(c.ClearItemAt(0)); }},
+      {"_ClearFrom", [](Deferred& c) { c._ClearFrom(1); }},
+      {"ForEach", [&visitor](Deferred& c) { EXPECT_EQ(c.ForEach(&visitor), 3); }},
+      {"FindFirst", [&match](Deferred& c) { EXPECT_EQ(ValueOf(c.FindFirst(&match)), 2); }},
+      {"Sort", [&match](Deferred& c) { c.Sort(&match); }},
+  };
+  for (const Case& c : cases) {
+    int destroyed = 0;
+    {
+      Deferred collection(&destroyed);
+      EXPECT_EQ(collection.made, 0) << c.name;
+      EXPECT_TRUE(collection._ElementsDeferred()) << c.name;
+      c.use(collection);
+      EXPECT_EQ(collection.made, 1) << c.name;
+      EXPECT_FALSE(collection._ElementsDeferred()) << c.name;
+      collection.GetCount();
+      EXPECT_EQ(collection.made, 1) << c.name;
+    }
+    EXPECT_EQ(destroyed, 3) << c.name;
+  }
+}
+
+TEST(DeferredCollection, ClearingOrDestroyingItMakesNothing) {
+  int destroyed = 0;
+  {
+    Deferred untouched(&destroyed);
+    Deferred cleared(&destroyed);
+    cleared.ClearAll();
+    EXPECT_EQ(cleared.made, 0);
+    EXPECT_EQ(cleared.GetCount(), 0);
+    EXPECT_EQ(cleared.made, 0);
+    EXPECT_EQ(untouched.made, 0);
+  }
+  EXPECT_EQ(destroyed, 0);
+}
+
 }  // namespace

@@ -38,7 +38,11 @@ int UsableEntryCount(const EXTGF2005a* frame) {
 }  // namespace
 
 PKNoteEntry::PKNoteEntry(EXENTRY* record, EXTGF2005a* frame, std::int16_t staff)
-    : _record(record), _frame(frame), _measure(frame != nullptr ? frame->measure : 0), _staff(staff) {}
+    : _record(record), _frame(frame), _measure(frame != nullptr ? frame->measure : 0), _staff(staff) {
+  // Most entries of a layer are never asked for their notes (copies a command
+  // only saves, entries it only moves): their note objects wait until they are.
+  if (record != nullptr) _DeferElements();
+}
 
 PKNoteEntry::~PKNoteEntry() { delete _articulationCache; }
 
@@ -58,7 +62,10 @@ void PKNoteEntry::_Rebind(EXTGF2005a* frame, EXENTRY* record) {
   _UpdateNoteCollection();
 }
 
+void PKNoteEntry::_MakeElements() { _UpdateNoteCollection(); }
+
 void PKNoteEntry::_UpdateNoteCollection() {
+  if (_ElementsDeferred()) return;
   const int wanted = _record == nullptr ? 0 : UsableNoteCount(_record);
   // Plain note objects at the front are made again in their own memory: the
   // result is the same as destroying them and making new ones, without the
@@ -221,9 +228,7 @@ void PKNoteEntry::SetAccidentals(bool show) {
 }
 
 PKNoteEntry* PKNoteEntry::CreateShallowClone() {
-  auto* clone = new PKNoteEntry(_record, _frame, _CalcFrameStaff(_frame));
-  clone->_UpdateNoteCollection();
-  return clone;
+  return new PKNoteEntry(_record, _frame, _CalcFrameStaff(_frame));
 }
 
 PKNotePitches* PKNoteEntry::CreateNotePitches() {

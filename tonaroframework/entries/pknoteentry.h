@@ -20,7 +20,7 @@ class PKNoteEntry : public __PKCollection {
   // Makes an entry without record or frame; such an entry is not used.
   PKNoteEntry() = default;
   // Makes the view of `record` inside `frame` on `staff` (instrument number); measure from the
-  // frame, no neighbours. The caller builds the note objects with _UpdateNoteCollection.
+  // frame, no neighbours. The note objects are made from the record when first asked for.
   PKNoteEntry(EXENTRY* record, EXTGF2005a* frame, std::int16_t staff);
   ~PKNoteEntry() override;
   PKNoteEntry(const PKNoteEntry&) = delete;
@@ -64,7 +64,9 @@ class PKNoteEntry : public __PKCollection {
   // Answers the frame that holds the record.
   EXTGF2005a* GetFrame() const { return _frame; }
 
-  // Rebuilds the note objects from the record; earlier note objects are destroyed.
+  // Rebuilds the note objects from the record; earlier note objects are
+  // destroyed. Notes not made yet stay so: they are made from the record as it
+  // is when first asked for.
   void _UpdateNoteCollection();
   // Removes the note records whose note object carries the deletion mark.
   void _PackEXENTRYNotes();
@@ -175,11 +177,16 @@ class PKNoteEntry : public __PKCollection {
   // The layer and cell collections set the links and rebind entries to reloaded records.
   void _SetPrevious(PKNoteEntry* previous) { _previous = previous; }
   void _SetNext(PKNoteEntry* next) { _next = next; }
-  // Points the entry at `record` of `frame` (measure from the frame) and rebuilds its notes.
+  // Points the entry at `record` of `frame` (measure from the frame) and rebuilds its notes
+  // (when they were made).
   void _Rebind(EXTGF2005a* frame, EXENTRY* record);
 
   // Answers the staff of a frame: its slot converted in the frame's staff list.
   static std::int16_t _CalcFrameStaff(const EXTGF2005a* frame);
+
+ protected:
+  // Makes the note objects of an entry whose notes were not made yet.
+  void _MakeElements() override;
 
  private:
   PKNote* _NoteAt(int index) const;

@@ -35,7 +35,6 @@ PKNoteEntry* __PKNoteEntryCollection::_AppendFrameEntries(EXTGF2005a* frame, PKN
     auto* entry = new PKNoteEntry(&frame->entries[j], frame, staff);
     entry->_SetPrevious(previous);
     if (previous != nullptr) previous->_SetNext(entry);
-    entry->_UpdateNoteCollection();
     Add(entry);
     previous = entry;
   }

@@ -303,7 +303,6 @@ PKNoteEntry* PKNoteEntryLayer::_InsertNewEntries(EXTGF2005a* frame, int first, i
     auto* entry = new PKNoteEntry(&frame->entries[first + i], frame, staff);
     entry->_SetPrevious(previous);
     if (previous != nullptr) previous->_SetNext(entry);
-    entry->_UpdateNoteCollection();
     InsertItemAt(entry, listIndex + i);
     if (firstNew == nullptr) firstNew = entry;
     previous = entry;

@@ -39,7 +39,13 @@ void __PKCollection::_RequireElement(int more) {
   _capacity = capacity;
 }
 
+void __PKCollection::_MakeDeferredElements() {
+  _deferred = false;
+  _MakeElements();
+}
+
 void __PKCollection::InsertItemAt(__PKBase* object, int index) {
+  _Ensure();
   if (index >= _count) {
     Add(object);
     return;
@@ -52,6 +58,7 @@ void __PKCollection::InsertItemAt(__PKBase* object, int index) {
 }
 
 int __PKCollection::GetIndexOf(__PKBase* object) const {
+  _Ensure();
   for (std::int32_t i = 0; i < _count; ++i)
     if (_elements[i] == object) return i;
   return -1;
@@ -60,6 +67,7 @@ int __PKCollection::GetIndexOf(__PKBase* object) const {
 bool __PKCollection::ElementExists(__PKBase* object) const { return GetIndexOf(object) >= 0; }
 
 __PKBase* __PKCollection::FindUserData(void* data) const {
+  _Ensure();
   for (std::int32_t i = 0; i < _count; ++i)
     if (_elements[i] != nullptr && _elements[i]->GetUserData() == data) return _elements[i];
   return nullptr;
@@ -72,12 +80,14 @@ void __PKCollection::_RemoveSlot(int index) {
 }
 
 bool __PKCollection::DetachItemAt(int index) {
+  _Ensure();
   if (!_IsInRange(index)) return false;
   _RemoveSlot(index);
   return true;
 }
 
 bool __PKCollection::ClearItemAt(int index) {
+  _Ensure();
   if (!_IsInRange(index)) return false;
   __PKBase* element = _elements[index];
   // The slot is closed before the element goes, so the collection is
@@ -96,11 +106,13 @@ void __PKCollection::_FreeElements() {
 }
 
 void __PKCollection::ClearAll() {
+  _deferred = false;
   _FreeElements();
   _count = 0;
 }
 
 void __PKCollection::_ClearFrom(int index) {
+  _Ensure();
   if (index < 0) index = 0;
   // Each slot is closed before its element goes, as ClearItemAt does.
   while (_count > index) {
@@ -112,6 +124,7 @@ void __PKCollection::_ClearFrom(int index) {
 
 int __PKCollection::_Traverse(int start, PKIteratorHandler* handler, bool withIndex) {
   if (handler == nullptr) return 0;
+  _Ensure();
   if (start < 0) start = 0;
   int accepted = 0;
   // The bound is re-read after every accepted visit: elements appended during
@@ -139,6 +152,7 @@ int __PKCollection::ToEndFrom(int start, PKIteratorHandler* handler) {
 
 __PKBase* __PKCollection::FindFirst(PKIteratorHandler* handler) {
   if (handler == nullptr) return nullptr;
+  _Ensure();
   for (int index = 0; index < _count; ++index) {
     __PKBase* element = GetItemAt(index);
     if (element != nullptr && handler->IsMatch(element)) return element;
@@ -148,6 +162,7 @@ __PKBase* __PKCollection::FindFirst(PKIteratorHandler* handler) {
 
 bool __PKCollection::Sort(PKIteratorHandler* handler) {
   if (handler == nullptr) return false;
+  _Ensure();
   bool exchanged = false;
   // The count is re-read on every step: a comparison may change the collection.
   for (int i = 0; i < _count - 1; ++i) {

@@ -27,13 +27,23 @@ class __PKCollection : public __PKIteratorBase {
   virtual int ForEachIndex(PKIteratorHandler* handler);
 
   // Answers the number of elements in use.
-  int GetCount() const { return _count; }
+  int GetCount() const {
+    _Ensure();
+    return _count;
+  }
   // Answers the number of slots of the array (0 when there is none).
-  int GetCapacity() const { return _capacity; }
+  int GetCapacity() const {
+    _Ensure();
+    return _capacity;
+  }
   // Answers the element at `index`, or null when the index is out of range.
-  __PKBase* GetItemAt(int index) const { return _IsInRange(index) ? _elements[index] : nullptr; }
+  __PKBase* GetItemAt(int index) const {
+    _Ensure();
+    return _IsInRange(index) ? _elements[index] : nullptr;
+  }
   // Appends `object` (null is allowed), taking ownership of it.
   void Add(__PKBase* object) {
+    _Ensure();
     if (_count == _capacity) _RequireElement(1);
     _elements[_count++] = object;
   }
@@ -68,8 +78,24 @@ class __PKCollection : public __PKIteratorBase {
   // Makes room for `more` further elements, growing the array to the smallest
   // multiple of 10 above the number needed; 0 or less does nothing.
   void _RequireElement(int more);
+  // Answers whether the elements are still to be made (see _DeferElements).
+  bool _ElementsDeferred() const { return _deferred; }
+
+ protected:
+  // For a collection whose elements mirror data it can make them from: leaves
+  // them unmade, so that a collection nobody looks into never pays for them.
+  // The first operation that reads or changes the elements (all but ClearAll
+  // and destruction, which find nothing to destroy) makes them with
+  // _MakeElements. Called while the collection holds no element.
+  void _DeferElements() { _deferred = true; }
+  // Makes the elements of a deferred collection; the default makes none.
+  virtual void _MakeElements() {}
 
  private:
+  void _Ensure() const {
+    if (_deferred) const_cast<__PKCollection*>(this)->_MakeDeferredElements();
+  }
+  void _MakeDeferredElements();
   int _Traverse(int start, PKIteratorHandler* handler, bool withIndex);
   // Takes the element out of its slot, closing the gap.
   void _RemoveSlot(int index);
@@ -81,5 +107,6 @@ class __PKCollection : public __PKIteratorBase {
 
   std::int32_t _count = 0;
   std::int32_t _capacity = 0;
+  bool _deferred = false;
   __PKBase** _elements = nullptr;
 };

@@ -47,9 +47,11 @@ MxNoteValue ValueOfUnits(std::int32_t units) {
   return lastValue;
 }
 
-// The markings of a note element that stay with the chord (layer 1 after a split).
-void CollectMarkings(pugi::xml_node note, std::vector<pugi::xml_node>* markings) {
-  for (pugi::xml_node child : note.children()) {
+// The markings of a note's source that stay with the chord (layer 1 after a split).
+void CollectMarkings(const MxNote& note, std::vector<pugi::xml_node>* markings) {
+  // They are in its notations and lyrics, which the reader found: most notes have neither.
+  if (!note.notations && !note.lyric) return;
+  for (pugi::xml_node child : note.source.children()) {
     if (child.type() != pugi::node_element) continue;
     const char* name = child.name();
     if (name[0] != 'n' && name[0] != 'l') continue;
@@ -228,6 +230,7 @@ void LayerExport::FillNotes(const EXENTRY& entry, const MxEvent* origin, bool ow
     if (lead != nullptr) {
       rest.source = lead->source;
       rest.notations = lead->notations;
+      rest.lyric = lead->lyric;
       rest.displayStaff = lead->displayStaff;
       // A rest that took the place of a note keeps only the entry's rhythm marks.
       rest.copyGroups = origin->rest && ownLayer ? kCopyAll : kCopyRhythm;
@@ -251,6 +254,7 @@ void LayerExport::FillNotes(const EXENTRY& entry, const MxEvent* origin, bool ow
       const MxNote& source = origin->notes[std::size_t(found)];
       note.source = source.source;
       note.notations = source.notations;
+      note.lyric = source.lyric;
       note.unpitched = source.unpitched;
       note.tieStop = source.tieStop;
       note.displayStaff = source.displayStaff;
@@ -274,12 +278,12 @@ void LayerExport::FillNotes(const EXENTRY& entry, const MxEvent* origin, bool ow
   if (!ownLayer) return;
   std::set<std::string> present;
   std::vector<pugi::xml_node> own;
-  for (const MxNote& note : event->notes) CollectMarkings(note.source, &own);
+  for (const MxNote& note : event->notes) CollectMarkings(note, &own);
   for (pugi::xml_node marking : own) present.insert(CanonicalXml(marking));
   for (std::size_t i = 0; i < used.size(); ++i) {
     if (used[i]) continue;
     std::vector<pugi::xml_node> markings;
-    CollectMarkings(origin->notes[i].source, &markings);
+    CollectMarkings(origin->notes[i], &markings);
     for (pugi::xml_node marking : markings)
       if (present.insert(CanonicalXml(marking)).second) event->notes.front().borrowedMarkings.push_back(marking);
   }

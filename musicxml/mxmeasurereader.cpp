@@ -40,8 +40,8 @@ void TakeFirst(pugi::xml_node child, pugi::xml_node* slot) {
 }
 
 // The children of <note> the reader looks at.
-enum class NoteChild { kAccidental, kChord, kCue, kDot, kDuration, kGrace, kNotations, kPitch, kRest, kStaff, kTie,
-                       kTimeModification, kType, kUnpitched, kVoice };
+enum class NoteChild { kAccidental, kChord, kCue, kDot, kDuration, kGrace, kLyric, kNotations, kPitch, kRest, kStaff,
+                       kTie, kTimeModification, kType, kUnpitched, kVoice };
 
 struct NoteChildName {
   const char* name;
@@ -52,6 +52,7 @@ constexpr NoteChildName kNoteChildNames[] = {
     {"accidental", NoteChild::kAccidental}, {"chord", NoteChild::kChord},
     {"cue", NoteChild::kCue},               {"dot", NoteChild::kDot},
     {"duration", NoteChild::kDuration},     {"grace", NoteChild::kGrace},
+    {"lyric", NoteChild::kLyric},
     {"notations", NoteChild::kNotations},   {"pitch", NoteChild::kPitch},
     {"rest", NoteChild::kRest},             {"staff", NoteChild::kStaff},
     {"tie", NoteChild::kTie},               {"time-modification", NoteChild::kTimeModification},
@@ -113,7 +114,7 @@ char SingleLetter(pugi::xml_node node) {
 // the first of each name (as child(name) would find it), and the ties and dots among all of them.
 struct MxMeasureReader::NoteChildren {
   pugi::xml_node accidental, chord, grace, cue, pitch, unpitched, rest, staff, voice, type, timeModification, duration,
-      notations;
+      notations, lyric;
   bool tieStart = false;
   bool tieStop = false;
   std::int32_t dots = 0;
@@ -135,6 +136,7 @@ struct MxMeasureReader::NoteChildren {
       case NoteChild::kDot: ++dots; break;
       case NoteChild::kDuration: TakeFirst(child, &duration); break;
       case NoteChild::kGrace: TakeFirst(child, &grace); break;
+      case NoteChild::kLyric: TakeFirst(child, &lyric); break;
       case NoteChild::kNotations: TakeFirst(child, &notations); break;
       case NoteChild::kPitch: TakeFirst(child, &pitch); break;
       case NoteChild::kRest: TakeFirst(child, &rest); break;
@@ -399,6 +401,7 @@ MxResult MxMeasureReader::ReadNote(pugi::xml_node element, MxNote* note, MxEvent
   const NoteChildren children = NoteChildren::Of(element);
   note->source = element;
   note->notations = children.notations;
+  note->lyric = children.lyric;
   note->accidental = bool(children.accidental);
   note->line = _score.LineOf(element);
   *chord = bool(children.chord);

@@ -15,6 +15,8 @@
 
 namespace musicxml {
 
+class MxXmlText;
+
 // One marking an event writes from the host, into its first note's <notations>.
 struct MxMarking {
   enum class Kind { kArticulation, kFermata, kSlur };
@@ -71,5 +73,9 @@ bool CopyUnlessHeld(pugi::xml_node child, const std::vector<pugi::xml_node>& hel
 
 // Writes the markings into a <notations> element: articulations into one <articulations>, the others after it.
 void WriteMarkings(const std::vector<MxMarking>& markings, pugi::xml_node notations);
+
+// Prints the markings as the children of a <notations> at `depth` - 1, as
+// WriteMarkings puts them into an empty one and pugixml prints them.
+void PrintMarkings(const std::vector<MxMarking>& markings, std::int32_t depth, MxXmlText* out);
 
 }  // namespace musicxml

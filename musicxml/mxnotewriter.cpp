@@ -250,6 +250,17 @@ void MxNoteWriter::WriteRetremoloedNote(const MxEvent& event, const MxNote& note
 }
 
 void MxNoteWriter::WriteNotations(const MxEvent& event, const MxNote& note, bool chord, MxXmlText* out) {
+  const bool withMarkings = !chord && !event.hostMarkings.empty();
+  auto printMarkingsAlone = [&event, out] {
+    // The host's markings in a <notations> of their own, printed straight.
+    out->Open("notations", kChildDepth);
+    PrintMarkings(event.hostMarkings, kGrandchildDepth, out);
+    out->Close("notations", kChildDepth);
+  };
+  if (!note.notations && !note.rhythmSource && note.borrowedMarkings.empty()) {
+    if (withMarkings) printMarkingsAlone();
+    return;
+  }
   // The notations are put together as elements first: parts of them are left out, and the
   // host's markings join the last one.
   pugi::xml_document scratch;
@@ -272,10 +283,12 @@ void MxNoteWriter::WriteNotations(const MxEvent& event, const MxNote& note, bool
       borrowed = pugi::xml_node();
     }
   }
-  if (!chord && !event.hostMarkings.empty()) {
-    pugi::xml_node last = holder.last_child();
-    WriteMarkings(event.hostMarkings, last ? last : holder.append_child("notations"));
+  pugi::xml_node last = holder.last_child();
+  if (withMarkings && !last) {
+    printMarkingsAlone();
+    return;
   }
+  if (withMarkings) WriteMarkings(event.hostMarkings, last);
   for (pugi::xml_node notations : holder.children()) out->Copy(notations, kChildDepth);
 }
 

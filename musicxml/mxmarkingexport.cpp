@@ -22,6 +22,14 @@ void CollectHeld(pugi::xml_node node, const std::set<pugi::xml_node>& held, std:
   }
 }
 
+// The elements of a note's notations that the host holds, as CollectHeld finds
+// them in its source: from the notations the reader found, without looking
+// through the note's other children.
+void CollectHeldOfNote(const MxNote& note, const std::set<pugi::xml_node>& held, std::vector<pugi::xml_node>* found) {
+  if (held.count(note.source) != 0) found->push_back(note.source);
+  ForEachNotations(note, [&held, found](pugi::xml_node notations) { CollectHeld(notations, held, found); });
+}
+
 // Whether the event is written from the sources it was read from, unchanged.
 bool WrittenAsRead(const MxEvent* origin, bool ownLayer, const MxEvent& event) {
   if (origin == nullptr || !ownLayer || origin->notes.size() != event.notes.size()) return false;
@@ -271,7 +279,7 @@ void MxMarkingExport::Fill(const EXENTRY& entry, const MxEvent* origin, bool own
   if (WrittenAsRead(origin, ownLayer, *event) && HoldsWhatWasImported(number, definitions)) return;
   if (!_binding.markings.held.empty())
     for (const MxNote& note : event->notes) {
-      CollectHeld(note.source, _binding.markings.held, &event->hostHeld);
+      CollectHeldOfNote(note, _binding.markings.held, &event->hostHeld);
       for (pugi::xml_node marking : note.borrowedMarkings)
         CollectHeld(marking, _binding.markings.held, &event->hostHeld);
     }

@@ -12,7 +12,7 @@ namespace {
 constexpr std::int32_t kSlurNumbers = 16;  // the format numbers slurs 1 to 16
 
 // The elements of a note's notations (and of a borrowed marking) that the host holds.
-void CollectHeld(pugi::xml_node node, const std::set<pugi::xml_node>& held, std::vector<pugi::xml_node>* found) {
+void CollectHeld(pugi::xml_node node, const MxNodeSet& held, std::vector<pugi::xml_node>* found) {
   if (held.count(node) != 0) found->push_back(node);
   const bool isNote = std::strcmp(node.name(), "note") == 0;
   for (pugi::xml_node child : node.children()) {
@@ -25,7 +25,7 @@ void CollectHeld(pugi::xml_node node, const std::set<pugi::xml_node>& held, std:
 // The elements of a note's notations that the host holds, as CollectHeld finds
 // them in its source: from the notations the reader found, without looking
 // through the note's other children.
-void CollectHeldOfNote(const MxNote& note, const std::set<pugi::xml_node>& held, std::vector<pugi::xml_node>* found) {
+void CollectHeldOfNote(const MxNote& note, const MxNodeSet& held, std::vector<pugi::xml_node>* found) {
   if (held.count(note.source) != 0) found->push_back(note.source);
   ForEachNotations(note, [&held, found](pugi::xml_node notations) { CollectHeld(notations, held, found); });
 }

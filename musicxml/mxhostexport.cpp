@@ -47,9 +47,11 @@ MxNoteValue ValueOfUnits(std::int32_t units) {
   return lastValue;
 }
 
-// The markings of a note element that stay with the chord (layer 1 after a split).
-void CollectMarkings(pugi::xml_node note, std::vector<pugi::xml_node>* markings) {
-  for (pugi::xml_node child : note.children()) {
+// The markings of a note's source that stay with the chord (layer 1 after a split).
+void CollectMarkings(const MxNote& note, std::vector<pugi::xml_node>* markings) {
+  // They are in its notations and lyrics, which the reader found: most notes have neither.
+  if (!note.notations && !note.lyric) return;
+  for (pugi::xml_node child : note.source.children()) {
     if (child.type() != pugi::node_element) continue;
     const char* name = child.name();
     if (name[0] != 'n' && name[0] != 'l') continue;
@@ -91,8 +93,30 @@ std::size_t HostEventCount(const simhost::Document& document, const MxHostBindin
 }
 
 // Per original event, which of its notes a host note of one staff's layers
-// was already found to be, shared by the layers of a staff in a measure.
-using ClaimedNotes = std::map<const MxEvent*, std::vector<bool>>;
+// was already found to be, shared by the layers of a staff in a measure: a
+// flag per note of the measure, the notes of each event side by side.
+class ClaimedNotes {
+ public:
+  explicit ClaimedNotes(const MxMeasure& original) : _events(original.events.data()) {
+    _firstFlag.reserve(original.events.size());
+    std::size_t flags = 0;
+    for (const MxEvent& event : original.events) {
+      _firstFlag.push_back(flags);
+      flags += event.notes.size();
+    }
+    _flags.assign(flags, 0);
+  }
+
+  // Answers the flags of the notes of `event`, one of the measure's original events.
+  std::uint8_t* Of(const MxEvent* event) { return _flags.data() + _firstFlag[std::size_t(event - _events)]; }
+  // Forgets every note found, for the layers of the next staff.
+  void Clear() { std::fill(_flags.begin(), _flags.end(), std::uint8_t(0)); }
+
+ private:
+  const MxEvent* _events;
+  std::vector<std::size_t> _firstFlag;  // per event, where its notes' flags begin
+  std::vector<std::uint8_t> _flags;     // 1 where a note was found
+};
 
 // One layer of one staff in one measure, rebuilt from the host.
 class LayerExport {
@@ -185,9 +209,7 @@ MxEvent LayerExport::EventOf(const EXENTRY& entry, const std::vector<TupletInfo>
 
 void LayerExport::FillNotes(const EXENTRY& entry, const MxEvent* origin, bool ownLayer, MxEvent* event) const {
   const MxNote* lead = origin != nullptr ? &origin->notes.front() : nullptr;
-  std::vector<bool> unshared;
-  std::vector<bool>& used = origin != nullptr ? (*_claimed)[origin] : unshared;
-  used.resize(origin != nullptr ? origin->notes.size() : 0, false);
+  std::uint8_t* const used = origin != nullptr ? _claimed->Of(origin) : nullptr;
   auto samePitch = [&](std::size_t i, const EXNOTE& record) {
     const MxNote& note = origin->notes[i];
     const simhost::Pitch pitch{note.pitch.step, std::int16_t(note.pitch.alter), std::int16_t(note.pitch.octave)};
@@ -228,6 +250,7 @@ void LayerExport::FillNotes(const EXENTRY& entry, const MxEvent* origin, bool ow
     if (lead != nullptr) {
       rest.source = lead->source;
       rest.notations = lead->notations;
+      rest.lyric = lead->lyric;
       rest.displayStaff = lead->displayStaff;
       // A rest that took the place of a note keeps only the entry's rhythm marks.
       rest.copyGroups = origin->rest && ownLayer ? kCopyAll : kCopyRhythm;
@@ -251,6 +274,7 @@ void LayerExport::FillNotes(const EXENTRY& entry, const MxEvent* origin, bool ow
       const MxNote& source = origin->notes[std::size_t(found)];
       note.source = source.source;
       note.notations = source.notations;
+      note.lyric = source.lyric;
       note.unpitched = source.unpitched;
       note.tieStop = source.tieStop;
       note.displayStaff = source.displayStaff;
@@ -274,12 +298,12 @@ void LayerExport::FillNotes(const EXENTRY& entry, const MxEvent* origin, bool ow
   if (!ownLayer) return;
   std::set<std::string> present;
   std::vector<pugi::xml_node> own;
-  for (const MxNote& note : event->notes) CollectMarkings(note.source, &own);
+  for (const MxNote& note : event->notes) CollectMarkings(note, &own);
   for (pugi::xml_node marking : own) present.insert(CanonicalXml(marking));
-  for (std::size_t i = 0; i < used.size(); ++i) {
+  for (std::size_t i = 0; i < origin->notes.size(); ++i) {
     if (used[i]) continue;
     std::vector<pugi::xml_node> markings;
-    CollectMarkings(origin->notes[i].source, &markings);
+    CollectMarkings(origin->notes[i], &markings);
     for (pugi::xml_node marking : markings)
       if (present.insert(CanonicalXml(marking)).second) event->notes.front().borrowedMarkings.push_back(marking);
   }
@@ -331,6 +355,7 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
     for (std::size_t m = 0; m < part.measures.size(); ++m) {
       MxMeasure& measure = part.measures[m];
       const MxMeasure original = TakeContent(&measure);
+      ClaimedNotes claimed(original);
       const std::vector<MxTremolo::Mark> tremoloMarks = MxTremolo::MarksOf(original);
       const std::int16_t number = std::int16_t(m + 1);
       // Each original event's new index, for the staves that kept their shape.
@@ -341,24 +366,27 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
       for (std::int32_t s = 1; s <= part.staves; ++s) {
         const std::int16_t staff = binding.HostStaff(std::int32_t(p), s);
         changed[std::size_t(s - 1)] = !IsUnchanged(document, binding, staff, number);
-        ClaimedNotes claimed;
+        claimed.Clear();
         const std::uint16_t key = MxHostStaves::KeyAt(document, staff, number);
         for (std::int16_t layer = 0; layer < binding.layers; ++layer) {
           const simhost::LayerPlace place{staff, number, layer};
           const std::vector<EXENTRY>& entries = document.Entries(place);
           if (entries.empty()) continue;
           // The events behind the entries: the layer's own, or layer 1's for a layer cloned from it.
-          std::vector<std::int32_t> origins;
+          static const std::vector<std::int32_t> kNoOrigins;
+          const std::vector<std::int32_t>* found = &kNoOrigins;
           bool ownLayer = true;
           const auto storedOwn = binding.stored.find(place);
           const auto storedFirst = binding.stored.find(simhost::LayerPlace{staff, number, 0});
           if (storedOwn != binding.stored.end() && SameRhythm(entries, storedOwn->second)) {
-            origins = binding.events.at(place);
+            found = &binding.events.at(place);
           } else if (storedFirst != binding.stored.end() && SameRhythm(entries, storedFirst->second)) {
-            origins = binding.events.at(simhost::LayerPlace{staff, number, 0});
+            found = &binding.events.at(simhost::LayerPlace{staff, number, 0});
             ownLayer = layer == 0;
           }
+          const std::vector<std::int32_t>& origins = *found;
           std::vector<std::int32_t> added;
+          added.reserve(entries.size());
           LayerExport(document, original, s, layer, key, &claimed, place)
               .Append(entries, origins, ownLayer, &measure, &added);
           for (std::size_t i = 0; i < added.size(); ++i)

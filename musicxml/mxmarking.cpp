@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "musicxml/mxxmltext.h"
+
 namespace musicxml {
 namespace {
 
@@ -89,6 +91,25 @@ void WriteMarking(const MxMarking& marking, pugi::xml_node parent) {
   if (!marking.placement.empty()) element.append_attribute("placement") = marking.placement.c_str();
 }
 
+// Prints a marking as WriteMarking makes it.
+void PrintMarking(const MxMarking& marking, std::int32_t depth, MxXmlText* out) {
+  if (marking.source) {
+    out->Copy(marking.source, depth);
+    return;
+  }
+  MxExtraAttribute attributes[4];
+  std::size_t count = 0;
+  if (!marking.type.empty()) attributes[count++] = MxExtraAttribute{"type", marking.type.c_str()};
+  std::string number;
+  if (marking.kind == MxMarking::Kind::kSlur) {
+    number = std::to_string(marking.number > 0 ? marking.number : 1);
+    attributes[count++] = MxExtraAttribute{"number", number.c_str()};
+    if (marking.dashed) attributes[count++] = MxExtraAttribute{"line-type", "dashed"};
+    if (!marking.placement.empty()) attributes[count++] = MxExtraAttribute{"placement", marking.placement.c_str()};
+  }
+  out->Empty(marking.name.c_str(), depth, attributes, count);
+}
+
 }  // namespace
 
 bool IsHeld(const std::vector<pugi::xml_node>& held, pugi::xml_node element) {
@@ -125,6 +146,19 @@ void WriteMarkings(const std::vector<MxMarking>& markings, pugi::xml_node notati
   }
   for (const MxMarking& marking : markings)
     if (marking.kind != MxMarking::Kind::kArticulation) WriteMarking(marking, notations);
+}
+
+void PrintMarkings(const std::vector<MxMarking>& markings, std::int32_t depth, MxXmlText* out) {
+  bool articulations = false;
+  for (const MxMarking& marking : markings) {
+    if (marking.kind != MxMarking::Kind::kArticulation) continue;
+    if (!articulations) out->Open("articulations", depth);
+    articulations = true;
+    PrintMarking(marking, depth + 1, out);
+  }
+  if (articulations) out->Close("articulations", depth);
+  for (const MxMarking& marking : markings)
+    if (marking.kind != MxMarking::Kind::kArticulation) PrintMarking(marking, depth, out);
 }
 
 }  // namespace musicxml

@@ -9,11 +9,14 @@
 #include <pugixml.hpp>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "simhost/hostmeaning.h"
 
 namespace musicxml {
+
+class MxXmlText;
 
 // One marking an event writes from the host, into its first note's <notations>.
 struct MxMarking {
@@ -35,6 +38,12 @@ bool ArticulationKindOfElement(pugi::xml_node element, simhost::ArticulationKind
 // Answers the element that writes a kind: its name, and for an inverted fermata its type; false for kOther.
 bool ElementOfArticulationKind(simhost::ArticulationKind kind, MxMarking* marking);
 
+// Hashes a node by the node it is, for sets that are asked about every element of the markings.
+struct MxNodeHash {
+  std::size_t operator()(const pugi::xml_node& node) const { return node.hash_value(); }
+};
+using MxNodeSet = std::unordered_set<pugi::xml_node, MxNodeHash>;
+
 // What the import gave the host, kept for the export.
 struct MxHeldMarkings {
   struct Articulation {
@@ -50,7 +59,7 @@ struct MxHeldMarkings {
 
   std::map<std::int32_t, std::vector<Articulation>> articulations;  // by entry number, in inci order
   std::map<std::uint16_t, Slur> slurs;                              // by shape number
-  std::set<pugi::xml_node> held;  // every element the host holds: written from the host, never copied
+  MxNodeSet held;  // every element the host holds: written from the host, never copied
 };
 
 }  // namespace musicxml
@@ -71,5 +80,9 @@ bool CopyUnlessHeld(pugi::xml_node child, const std::vector<pugi::xml_node>& hel
 
 // Writes the markings into a <notations> element: articulations into one <articulations>, the others after it.
 void WriteMarkings(const std::vector<MxMarking>& markings, pugi::xml_node notations);
+
+// Prints the markings as the children of a <notations> at `depth` - 1, as
+// WriteMarkings puts them into an empty one and pugixml prints them.
+void PrintMarkings(const std::vector<MxMarking>& markings, std::int32_t depth, MxXmlText* out);
 
 }  // namespace musicxml

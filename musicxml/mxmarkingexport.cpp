@@ -12,7 +12,7 @@ namespace {
 constexpr std::int32_t kSlurNumbers = 16;  // the format numbers slurs 1 to 16
 
 // The elements of a note's notations (and of a borrowed marking) that the host holds.
-void CollectHeld(pugi::xml_node node, const std::set<pugi::xml_node>& held, std::vector<pugi::xml_node>* found) {
+void CollectHeld(pugi::xml_node node, const MxNodeSet& held, std::vector<pugi::xml_node>* found) {
   if (held.count(node) != 0) found->push_back(node);
   const bool isNote = std::strcmp(node.name(), "note") == 0;
   for (pugi::xml_node child : node.children()) {
@@ -20,6 +20,14 @@ void CollectHeld(pugi::xml_node node, const std::set<pugi::xml_node>& held, std:
     if (isNote && std::strcmp(child.name(), "notations") != 0) continue;
     CollectHeld(child, held, found);
   }
+}
+
+// The elements of a note's notations that the host holds, as CollectHeld finds
+// them in its source: from the notations the reader found, without looking
+// through the note's other children.
+void CollectHeldOfNote(const MxNote& note, const MxNodeSet& held, std::vector<pugi::xml_node>* found) {
+  if (held.count(note.source) != 0) found->push_back(note.source);
+  ForEachNotations(note, [&held, found](pugi::xml_node notations) { CollectHeld(notations, held, found); });
 }
 
 // Whether the event is written from the sources it was read from, unchanged.
@@ -271,7 +279,7 @@ void MxMarkingExport::Fill(const EXENTRY& entry, const MxEvent* origin, bool own
   if (WrittenAsRead(origin, ownLayer, *event) && HoldsWhatWasImported(number, definitions)) return;
   if (!_binding.markings.held.empty())
     for (const MxNote& note : event->notes) {
-      CollectHeld(note.source, _binding.markings.held, &event->hostHeld);
+      CollectHeldOfNote(note, _binding.markings.held, &event->hostHeld);
       for (pugi::xml_node marking : note.borrowedMarkings)
         CollectHeld(marking, _binding.markings.held, &event->hostHeld);
     }

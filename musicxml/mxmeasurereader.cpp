@@ -4,6 +4,7 @@
 #include <iterator>
 #include <utility>
 
+#include "musicxml/mxnameindex.h"
 #include "musicxml/mxtext.h"
 
 namespace musicxml {
@@ -12,8 +13,6 @@ namespace {
 constexpr std::int64_t kMaxWhole = 0x7FFFFFFF;
 constexpr std::int32_t kMaxStaves = 64;
 constexpr std::int32_t kMaxKeyFifths = 7;
-
-bool Is(pugi::xml_node node, const char* name) { return std::strcmp(node.name(), name) == 0; }
 
 // Default line of a clef sign when the clef gives none.
 std::int32_t DefaultClefLine(char sign) {
@@ -35,11 +34,57 @@ char ClefSignLetter(const std::string& sign) {
   return 0;
 }
 
-// Keeps `child` in `*slot` when it is the first child of that name; answers whether the name matched.
-bool TakeFirst(pugi::xml_node child, const char* name, pugi::xml_node* slot) {
-  if (!Is(child, name)) return false;
+// Keeps `child` in `*slot` when it is the first child of its name.
+void TakeFirst(pugi::xml_node child, pugi::xml_node* slot) {
   if (!*slot) *slot = child;
-  return true;
+}
+
+// The children of <note> the reader looks at.
+enum class NoteChild { kAccidental, kChord, kCue, kDot, kDuration, kGrace, kLyric, kNotations, kPitch, kRest, kStaff,
+                       kTie, kTimeModification, kType, kUnpitched, kVoice };
+
+struct NoteChildName {
+  const char* name;
+  NoteChild child;
+};
+
+constexpr NoteChildName kNoteChildNames[] = {
+    {"accidental", NoteChild::kAccidental}, {"chord", NoteChild::kChord},
+    {"cue", NoteChild::kCue},               {"dot", NoteChild::kDot},
+    {"duration", NoteChild::kDuration},     {"grace", NoteChild::kGrace},
+    {"lyric", NoteChild::kLyric},
+    {"notations", NoteChild::kNotations},   {"pitch", NoteChild::kPitch},
+    {"rest", NoteChild::kRest},             {"staff", NoteChild::kStaff},
+    {"tie", NoteChild::kTie},               {"time-modification", NoteChild::kTimeModification},
+    {"type", NoteChild::kType},             {"unpitched", NoteChild::kUnpitched},
+    {"voice", NoteChild::kVoice},
+};
+constexpr MxNameIndex<sizeof(kNoteChildNames) / sizeof(kNoteChildNames[0])> kNoteChildIndex(kNoteChildNames);
+
+// The children of <pitch>, in the order ReadPitch keeps them.
+constexpr const char* kPitchChildNames[] = {"step", "alter", "octave"};
+constexpr MxNameIndex<sizeof(kPitchChildNames) / sizeof(kPitchChildNames[0])> kPitchChildIndex(kPitchChildNames);
+
+// The children of <measure> the reader treats apart from the elements it keeps.
+enum class MeasureChild { kNote, kBackup, kForward, kAttributes, kOther };
+
+struct MeasureChildName {
+  const char* name;
+  MeasureChild child;
+};
+
+constexpr MeasureChildName kMeasureChildNames[] = {
+    {"note", MeasureChild::kNote},
+    {"backup", MeasureChild::kBackup},
+    {"forward", MeasureChild::kForward},
+    {"attributes", MeasureChild::kAttributes},
+};
+constexpr MxNameIndex<sizeof(kMeasureChildNames) / sizeof(kMeasureChildNames[0])> kMeasureChildIndex(
+    kMeasureChildNames);
+
+MeasureChild MeasureChildOf(pugi::xml_node child) {
+  const std::int32_t found = kMeasureChildIndex.Find(child.name());
+  return found >= 0 ? kMeasureChildNames[found].child : MeasureChild::kOther;
 }
 
 // Moves what `scratch` holds into `kept`, which takes no more room than that; `scratch` keeps its room for reuse.
@@ -69,7 +114,7 @@ char SingleLetter(pugi::xml_node node) {
 // the first of each name (as child(name) would find it), and the ties and dots among all of them.
 struct MxMeasureReader::NoteChildren {
   pugi::xml_node accidental, chord, grace, cue, pitch, unpitched, rest, staff, voice, type, timeModification, duration,
-      notations;
+      notations, lyric;
   bool tieStart = false;
   bool tieStop = false;
   std::int32_t dots = 0;
@@ -81,39 +126,33 @@ struct MxMeasureReader::NoteChildren {
   }
 
  private:
-  // Sorts by the first letter, so that most children are compared with one or two names at most.
   void Classify(pugi::xml_node child) {
-    const char* name = child.name();
-    switch (name[0]) {
-      case 'a': TakeFirst(child, "accidental", &accidental); break;
-      case 'c': TakeFirst(child, "chord", &chord) || TakeFirst(child, "cue", &cue); break;
-      case 'd': CountDot(child) || TakeFirst(child, "duration", &duration); break;
-      case 'g': TakeFirst(child, "grace", &grace); break;
-      case 'n': TakeFirst(child, "notations", &notations); break;
-      case 'p': TakeFirst(child, "pitch", &pitch); break;
-      case 'r': TakeFirst(child, "rest", &rest); break;
-      case 's': TakeFirst(child, "staff", &staff); break;
-      case 't':
-        NoteTie(child) || TakeFirst(child, "type", &type) || TakeFirst(child, "time-modification", &timeModification);
-        break;
-      case 'u': TakeFirst(child, "unpitched", &unpitched); break;
-      case 'v': TakeFirst(child, "voice", &voice); break;
-      default: break;
+    const std::int32_t found = kNoteChildIndex.Find(child.name());
+    if (found < 0) return;
+    switch (kNoteChildNames[found].child) {
+      case NoteChild::kAccidental: TakeFirst(child, &accidental); break;
+      case NoteChild::kChord: TakeFirst(child, &chord); break;
+      case NoteChild::kCue: TakeFirst(child, &cue); break;
+      case NoteChild::kDot: ++dots; break;
+      case NoteChild::kDuration: TakeFirst(child, &duration); break;
+      case NoteChild::kGrace: TakeFirst(child, &grace); break;
+      case NoteChild::kLyric: TakeFirst(child, &lyric); break;
+      case NoteChild::kNotations: TakeFirst(child, &notations); break;
+      case NoteChild::kPitch: TakeFirst(child, &pitch); break;
+      case NoteChild::kRest: TakeFirst(child, &rest); break;
+      case NoteChild::kStaff: TakeFirst(child, &staff); break;
+      case NoteChild::kTie: NoteTie(child); break;
+      case NoteChild::kTimeModification: TakeFirst(child, &timeModification); break;
+      case NoteChild::kType: TakeFirst(child, &type); break;
+      case NoteChild::kUnpitched: TakeFirst(child, &unpitched); break;
+      case NoteChild::kVoice: TakeFirst(child, &voice); break;
     }
   }
 
-  bool CountDot(pugi::xml_node child) {
-    if (!Is(child, "dot")) return false;
-    ++dots;
-    return true;
-  }
-
-  bool NoteTie(pugi::xml_node child) {
-    if (!Is(child, "tie")) return false;
-    const char* kind = child.attribute("type").value();
+  void NoteTie(pugi::xml_node tie) {
+    const char* kind = tie.attribute("type").value();
     tieStart = tieStart || std::strcmp(kind, "start") == 0;
     tieStop = tieStop || std::strcmp(kind, "stop") == 0;
-    return true;
   }
 };
 
@@ -164,16 +203,17 @@ MxResult MxMeasureReader::Read(pugi::xml_node element, MxMeasure* measure, std::
   measure->staffTimes = _state->staffTimes;
   for (pugi::xml_node child : element.children()) {
     if (child.type() != pugi::node_element) continue;
-    if (Is(child, "note")) {
+    const MeasureChild kind = MeasureChildOf(child);
+    if (kind == MeasureChild::kNote) {
       MxResult result = AddNote(child);
       if (!result) return result;
       continue;
     }
-    if (Is(child, "backup") || Is(child, "forward")) {
+    if (kind == MeasureChild::kBackup || kind == MeasureChild::kForward) {
       MxFraction amount;
       MxResult result = ReadDuration(child, child.child("duration"), &amount);
       if (!result) return result;
-      if (Is(child, "backup")) {
+      if (kind == MeasureChild::kBackup) {
         // A backup past the start of the measure (a known exporter fault) stops at the start, as readers do.
         _cursor -= amount;
         if (_cursor.IsNegative()) _cursor = MxFraction();
@@ -190,7 +230,7 @@ MxResult MxMeasureReader::Read(pugi::xml_node element, MxMeasure* measure, std::
     item.position = _cursor;
     item.divisions = _state->divisions;
     _items.push_back(item);
-    if (Is(child, "attributes")) {
+    if (kind == MeasureChild::kAttributes) {
       MxResult result = ReadAttributes(child, std::int32_t(_items.size()) - 1, clefChanges);
       if (!result) return result;
       _items.back().divisions = _state->divisions;
@@ -361,6 +401,7 @@ MxResult MxMeasureReader::ReadNote(pugi::xml_node element, MxNote* note, MxEvent
   const NoteChildren children = NoteChildren::Of(element);
   note->source = element;
   note->notations = children.notations;
+  note->lyric = children.lyric;
   note->accidental = bool(children.accidental);
   note->line = _score.LineOf(element);
   *chord = bool(children.chord);
@@ -426,8 +467,10 @@ MxResult MxMeasureReader::ReadPitch(pugi::xml_node pitch, MxNote* note) const {
   pugi::xml_node step;
   pugi::xml_node alter;
   pugi::xml_node octave;
+  pugi::xml_node* const kept[] = {&step, &alter, &octave};  // in the order of kPitchChildNames
   for (pugi::xml_node child = pitch.first_child(); child; child = child.next_sibling()) {
-    TakeFirst(child, "step", &step) || TakeFirst(child, "alter", &alter) || TakeFirst(child, "octave", &octave);
+    const std::int32_t found = kPitchChildIndex.Find(child.name());
+    if (found >= 0) TakeFirst(child, kept[found]);
   }
   note->hasPitch = true;
   note->pitch.step = SingleLetter(step);

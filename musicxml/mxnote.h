@@ -52,6 +52,7 @@ struct MxNote {
 
   pugi::xml_node source;         // the element its other children come from, or none
   pugi::xml_node notations;      // the first <notations> of `source`, found when it was read
+  pugi::xml_node lyric;          // the first <lyric> of `source`, found when it was read
   std::uint32_t copyGroups = kCopyAll;     // which groups of `source` are written
   pugi::xml_node rhythmSource;   // when set, the rhythm group comes from this element instead
   std::vector<pugi::xml_node> borrowedMarkings;  // markings of other notes written with this one

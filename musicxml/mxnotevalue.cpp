@@ -1,15 +1,17 @@
 #include "musicxml/mxnotevalue.h"
 
-#include <cstring>
 #include <vector>
+
+#include "musicxml/mxnameindex.h"
 
 namespace musicxml {
 namespace {
 
 // Index i lasts 2^(i-8) quarter notes: "1024th" is 1/256 of a quarter, "quarter" is index 8.
-const char* const kTypeNames[] = {"1024th", "512th", "256th", "128th", "64th",  "32nd",  "16th",
+constexpr const char* kTypeNames[] = {"1024th", "512th", "256th", "128th", "64th",  "32nd",  "16th",
                                   "eighth", "quarter", "half", "whole", "breve", "long", "maxima"};
 constexpr std::int32_t kTypeCount = std::int32_t(sizeof(kTypeNames) / sizeof(kTypeNames[0]));
+constexpr MxNameIndex<kTypeCount> kTypeIndex(kTypeNames);
 constexpr std::int32_t kQuarterIndex = 8;
 constexpr std::int32_t kBreveIndex = 11;
 constexpr std::int32_t kMaxHostDots = 8;  // finer dots leave the host's units
@@ -18,9 +20,7 @@ constexpr std::int32_t kMaxHostDots = 8;  // finer dots leave the host's units
 
 std::int32_t NoteTypeFromName(const char* name) {
   if (name == nullptr) return -1;
-  for (std::int32_t i = 0; i < kTypeCount; ++i)
-    if (std::strcmp(kTypeNames[i], name) == 0) return i;
-  return -1;
+  return kTypeIndex.Find(name);
 }
 
 const char* NoteTypeName(std::int32_t type) {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "musicxml/mxnameindex.h"
 #include "musicxml/mxtremolo.h"
 #include "musicxml/mxxmltext.h"
 
@@ -28,7 +29,7 @@ constexpr const char* kHostChildren[] = {"grace", "cue", "chord", "pitch", "unpi
                                      "tie", "voice", "type", "dot", "time-modification", "staff"};
 
 // Children of <notations> that belong to one pitch or to the rhythm; all others are the chord's markings.
-const ChildRule kNotationChildren[] = {
+constexpr ChildRule kNotationChildren[] = {
     {"tied", MxNoteChildRole::kPerNote},      {"tuplet", MxNoteChildRole::kRhythm},
     {"technical", MxNoteChildRole::kPerNote}, {"glissando", MxNoteChildRole::kPerNote},
     {"slide", MxNoteChildRole::kPerNote},     {"arpeggiate", MxNoteChildRole::kPerNote},
@@ -52,50 +53,34 @@ constexpr std::int32_t kHostCount = std::int32_t(sizeof(kHostChildren) / sizeof(
 static_assert(kRuleCount <= 32, "a bit per rule");
 constexpr std::int32_t kHostSlot = 100;
 static_assert(kHostCount < kHostSlot, "slots overlap");
+static_assert(kHostCount <= 32, "a bit per child the host holds");
 constexpr std::int32_t kUnknownSlot = -1;  // not named by the schema: written last, with the note
 
+constexpr MxNameIndex<kRuleCount> kRuleIndex(kNoteChildren);
+constexpr MxNameIndex<kHostCount> kHostIndex(kHostChildren);
+constexpr MxNameIndex<sizeof(kNotationChildren) / sizeof(kNotationChildren[0])> kNotationIndex(kNotationChildren);
+
 std::int32_t SlotOf(const char* name) {
-  for (std::int32_t i = 0; i < kHostCount; ++i)
-    if (kHostChildren[i][0] == name[0] && std::strcmp(kHostChildren[i], name) == 0) return kHostSlot + i;
-  for (std::int32_t i = 0; i < kRuleCount; ++i)
-    if (kNoteChildren[i].name[0] == name[0] && std::strcmp(kNoteChildren[i].name, name) == 0) return i;
-  return kUnknownSlot;
+  const std::int32_t host = kHostIndex.Find(name);
+  if (host >= 0) return kHostSlot + host;
+  const std::int32_t rule = kRuleIndex.Find(name);
+  return rule >= 0 ? rule : kUnknownSlot;
 }
 
-constexpr bool SameName(const char* a, const char* b) {
-  while (*a != 0 && *a == *b) {
-    ++a;
-    ++b;
-  }
-  return *a == *b;
-}
-
-// The slots of a rule and of a child the host holds, found when compiling.
-constexpr std::int32_t RuleSlot(const char* name) {
-  for (std::int32_t i = 0; i < kRuleCount; ++i)
-    if (SameName(kNoteChildren[i].name, name)) return i;
-  return kUnknownSlot;
-}
-
-constexpr std::int32_t HostSlot(const char* name) {
-  for (std::int32_t i = 0; i < kHostCount; ++i)
-    if (SameName(kHostChildren[i], name)) return kHostSlot + i;
-  return kUnknownSlot;
-}
-
-constexpr std::int32_t kAccidentalSlot = RuleSlot("accidental");
-constexpr std::int32_t kStemSlot = RuleSlot("stem");
-constexpr std::int32_t kBeamSlot = RuleSlot("beam");
-constexpr std::int32_t kNotationsSlot = RuleSlot("notations");
-constexpr std::int32_t kLyricSlot = RuleSlot("lyric");
+// The slots the writer places its own children by, found when compiling.
+constexpr std::int32_t kAccidentalSlot = kRuleIndex.Find("accidental");
+constexpr std::int32_t kStemSlot = kRuleIndex.Find("stem");
+constexpr std::int32_t kBeamSlot = kRuleIndex.Find("beam");
+constexpr std::int32_t kNotationsSlot = kRuleIndex.Find("notations");
+constexpr std::int32_t kLyricSlot = kRuleIndex.Find("lyric");
 static_assert(kAccidentalSlot >= 0 && kStemSlot >= 0 && kBeamSlot >= 0 && kNotationsSlot >= 0 && kLyricSlot >= 0,
               "the writer places its own children by these rules");
 
-constexpr std::int32_t kGraceSlot = HostSlot("grace");
-constexpr std::int32_t kRestSlot = HostSlot("rest");
-constexpr std::int32_t kTypeSlot = HostSlot("type");
-constexpr std::int32_t kDotSlot = HostSlot("dot");
-static_assert(kGraceSlot >= 0 && kRestSlot >= 0 && kTypeSlot >= 0 && kDotSlot >= 0,
+constexpr std::int32_t kGraceSlot = kHostSlot + kHostIndex.Find("grace");
+constexpr std::int32_t kRestSlot = kHostSlot + kHostIndex.Find("rest");
+constexpr std::int32_t kTypeSlot = kHostSlot + kHostIndex.Find("type");
+constexpr std::int32_t kDotSlot = kHostSlot + kHostIndex.Find("dot");
+static_assert(kGraceSlot >= kHostSlot && kRestSlot >= kHostSlot && kTypeSlot >= kHostSlot && kDotSlot >= kHostSlot,
               "the writer copies the attributes of these children");
 
 // The element children of a note's source, each with its slot, read in one pass.
@@ -107,12 +92,13 @@ class SortedChildren {
   }
   template <typename Visit>
   void ForEachIn(std::int32_t slot, Visit visit) const {
-    if (slot >= 0 && slot < kRuleCount && (_rulesPresent & (1u << slot)) == 0) return;
+    if (!Has(slot)) return;
     for (std::size_t i = 0; i < _count; ++i)
       if (At(i).slot == slot) visit(At(i).node);
   }
   // The first child in that slot, or none.
   pugi::xml_node First(std::int32_t slot) const {
+    if (!Has(slot)) return pugi::xml_node();
     for (std::size_t i = 0; i < _count; ++i)
       if (At(i).slot == slot) return At(i).node;
     return pugi::xml_node();
@@ -127,8 +113,15 @@ class SortedChildren {
   // Notes have a handful of children: those fit in place, more go to the heap.
   static constexpr std::size_t kInPlace = 16;
 
+  // Answers false when no child is in the slot; true when one may be (always for unknown children).
+  bool Has(std::int32_t slot) const {
+    if (slot >= 0 && slot < kRuleCount) return HasRule(slot);
+    if (slot >= kHostSlot) return (_hostPresent & (1u << (slot - kHostSlot))) != 0;
+    return true;
+  }
   void Add(const Child& child) {
     if (child.slot >= 0 && child.slot < kRuleCount) _rulesPresent |= 1u << child.slot;
+    if (child.slot >= kHostSlot) _hostPresent |= 1u << (child.slot - kHostSlot);
     if (_count < kInPlace)
       _inPlace[_count] = child;
     else
@@ -141,6 +134,7 @@ class SortedChildren {
   std::vector<Child> _more;
   std::size_t _count = 0;
   std::uint32_t _rulesPresent = 0;  // bit per rule slot that some child is in
+  std::uint32_t _hostPresent = 0;   // bit per child the host holds that the source has
 };
 
 // Depths of what a note writes: score-partwise, part and measure hold it.
@@ -206,9 +200,8 @@ void WritePlaced(const char* name, pugi::xml_node attributesOf, const MxNote& no
 
 MxNoteChildRole NoteChildRole(const char* name, bool inNotations) {
   if (inNotations) {
-    for (const ChildRule& rule : kNotationChildren)
-      if (std::strcmp(rule.name, name) == 0) return rule.role;
-    return MxNoteChildRole::kMarkings;
+    const std::int32_t rule = kNotationIndex.Find(name);
+    return rule >= 0 ? kNotationChildren[rule].role : MxNoteChildRole::kMarkings;
   }
   const std::int32_t slot = SlotOf(name);
   if (slot >= kHostSlot) return MxNoteChildRole::kHost;
@@ -257,6 +250,17 @@ void MxNoteWriter::WriteRetremoloedNote(const MxEvent& event, const MxNote& note
 }
 
 void MxNoteWriter::WriteNotations(const MxEvent& event, const MxNote& note, bool chord, MxXmlText* out) {
+  const bool withMarkings = !chord && !event.hostMarkings.empty();
+  auto printMarkingsAlone = [&event, out] {
+    // The host's markings in a <notations> of their own, printed straight.
+    out->Open("notations", kChildDepth);
+    PrintMarkings(event.hostMarkings, kGrandchildDepth, out);
+    out->Close("notations", kChildDepth);
+  };
+  if (!note.notations && !note.rhythmSource && note.borrowedMarkings.empty()) {
+    if (withMarkings) printMarkingsAlone();
+    return;
+  }
   // The notations are put together as elements first: parts of them are left out, and the
   // host's markings join the last one.
   pugi::xml_document scratch;
@@ -279,10 +283,12 @@ void MxNoteWriter::WriteNotations(const MxEvent& event, const MxNote& note, bool
       borrowed = pugi::xml_node();
     }
   }
-  if (!chord && !event.hostMarkings.empty()) {
-    pugi::xml_node last = holder.last_child();
-    WriteMarkings(event.hostMarkings, last ? last : holder.append_child("notations"));
+  pugi::xml_node last = holder.last_child();
+  if (withMarkings && !last) {
+    printMarkingsAlone();
+    return;
   }
+  if (withMarkings) WriteMarkings(event.hostMarkings, last);
   for (pugi::xml_node notations : holder.children()) out->Copy(notations, kChildDepth);
 }
 

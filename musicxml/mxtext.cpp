@@ -1,17 +1,23 @@
 #include "musicxml/mxtext.h"
 
-#include <cctype>
-
 namespace musicxml {
+namespace {
+
+// The blanks and digits of the "C" locale, which the tool runs in, tested in
+// place rather than through the locale's tables.
+bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
 
 bool ParseWholeNumber(const char* text, std::int64_t minimum, std::int64_t maximum, std::int64_t* value) {
   if (text == nullptr) return false;
-  while (std::isspace(static_cast<unsigned char>(*text))) ++text;
+  while (IsBlank(*text)) ++text;
   bool negative = false;
   if (*text == '+' || *text == '-') negative = *text++ == '-';
-  if (!std::isdigit(static_cast<unsigned char>(*text))) return false;
+  if (!IsDigit(*text)) return false;
   std::int64_t number = 0;
-  for (; std::isdigit(static_cast<unsigned char>(*text)); ++text) {
+  for (; IsDigit(*text); ++text) {
     if (number > (INT64_MAX - 9) / 10) return false;
     number = number * 10 + (*text - '0');
   }
@@ -19,7 +25,7 @@ bool ParseWholeNumber(const char* text, std::int64_t minimum, std::int64_t maxim
     for (++text; *text == '0'; ++text) {
     }
   }
-  while (std::isspace(static_cast<unsigned char>(*text))) ++text;
+  while (IsBlank(*text)) ++text;
   if (*text != 0) return false;
   if (negative) number = -number;
   if (number < minimum || number > maximum) return false;

@@ -130,6 +130,12 @@ void MxXmlText::Empty(const char* name, std::int32_t depth, pugi::xml_node attri
   Put(" />\n", 4);
 }
 
+void MxXmlText::Empty(const char* name, std::int32_t depth, const Extra* attributes, std::size_t count) {
+  StartTag(name, depth, pugi::xml_node(), Extra());
+  for (std::size_t i = 0; i < count; ++i) Attribute(attributes[i].name, attributes[i].value);
+  Put(" />\n", 4);
+}
+
 void MxXmlText::Text(const char* name, std::int32_t depth, const char* text, pugi::xml_node attributesOf) {
   StartTag(name, depth, attributesOf, Extra());
   Put(">", 1);

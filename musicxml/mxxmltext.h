@@ -45,6 +45,8 @@ class MxXmlText {
   // "<name ... />", an element without children.
   void Empty(const char* name, std::int32_t depth, pugi::xml_node attributesOf = pugi::xml_node(),
              Extra extra = Extra());
+  // "<name a="..." b="..." />", an element without children with the attributes given, in their order.
+  void Empty(const char* name, std::int32_t depth, const Extra* attributes, std::size_t count);
   // "<name ...>text</name>".
   void Text(const char* name, std::int32_t depth, const char* text, pugi::xml_node attributesOf = pugi::xml_node());
   void Number(const char* name, std::int32_t depth, std::int64_t number);

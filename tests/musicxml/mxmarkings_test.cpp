@@ -9,8 +9,10 @@
 
 #include "musicxml/mxhostexport.h"
 #include "musicxml/mxhostimport.h"
+#include "musicxml/mxmarking.h"
 #include "musicxml/mxreader.h"
 #include "musicxml/mxwriter.h"
+#include "musicxml/mxxmltext.h"
 #include "simhost/scorebuilder.h"
 #include "tests/musicxml/scoretext.h"
 
@@ -155,3 +157,53 @@ TEST_F(MxMarkings, SlursOfOneVoiceBecomeHostSlursOfTheTypeTheirPlacementAndLineG
 }
 
 }  // namespace
+
+// Printing the host's markings straight gives what putting them into an empty
+// <notations> and printing that gives, for every kind of marking the host makes.
+TEST(MxMarkingsPrint, PrintedMarkingsAreWhatTheirElementsPrint) {
+  using musicxml::MxMarking;
+  pugi::xml_document read;
+  ASSERT_TRUE(read.load_string("<n><staccato placement=\"above\"/><fermata type=\"upright\">angled</fermata>"
+                               "<slur type=\"stop\" number=\"3\" bezier-y=\"4\"/></n>",
+                               pugi::parse_default | pugi::parse_embed_pcdata));
+  const pugi::xml_node n = read.first_child();
+  auto made = [](MxMarking::Kind kind, const char* name, const char* type) {
+    MxMarking marking;
+    marking.kind = kind;
+    marking.name = name;
+    marking.type = type;
+    return marking;
+  };
+  MxMarking dashedBelow = made(MxMarking::Kind::kSlur, "slur", "start");
+  dashedBelow.dashed = true;
+  dashedBelow.placement = "below";
+  dashedBelow.number = 12;
+  MxMarking above = made(MxMarking::Kind::kSlur, "slur", "stop");
+  above.placement = "above";
+  MxMarking readStaccato = made(MxMarking::Kind::kArticulation, "", "");
+  readStaccato.source = n.child("staccato");
+  MxMarking readFermata = made(MxMarking::Kind::kFermata, "", "");
+  readFermata.source = n.child("fermata");
+  MxMarking readSlur = made(MxMarking::Kind::kSlur, "", "");
+  readSlur.source = n.child("slur");
+  const std::vector<std::vector<MxMarking>> cases = {
+      {made(MxMarking::Kind::kArticulation, "staccato", "")},
+      {made(MxMarking::Kind::kFermata, "fermata", "inverted"), made(MxMarking::Kind::kFermata, "fermata", "")},
+      {dashedBelow, made(MxMarking::Kind::kArticulation, "tenuto", ""), above,
+       made(MxMarking::Kind::kArticulation, "accent", "")},
+      {readSlur, readStaccato, readFermata, made(MxMarking::Kind::kSlur, "slur", "start")},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    pugi::xml_document built;
+    pugi::xml_node notations = built.append_child("notations");
+    musicxml::WriteMarkings(cases[i], notations);
+    musicxml::MxXmlText expected;
+    expected.Copy(notations, 4);
+    musicxml::MxXmlText printed;
+    printed.Open("notations", 4);
+    musicxml::PrintMarkings(cases[i], 5, &printed);
+    printed.Close("notations", 4);
+    EXPECT_EQ(std::string(expected.Data(), expected.Size()), std::string(printed.Data(), printed.Size()))
+        << "case " << i;
+  }
+}

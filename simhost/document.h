@@ -24,7 +24,6 @@
 
 #include <cstdint>
 #include <map>
-#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -49,7 +48,6 @@ struct TimeSignature {
   }
 };
 
-// One cell layer: staff number, measure, layer index.
 // Where a stored entry lies: its layer and its index in that layer's entries.
 struct EntryPlace {
   LayerPlace layer;

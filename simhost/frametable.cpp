@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iterator>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define SIMHOST_ASAN 1
@@ -34,22 +34,6 @@ void Unpoison(void* block, std::size_t size) {
 // reads garbage even where no sanitizer watches.
 constexpr int kReleasedPattern = 0xDD;
 
-// Makes a freed frame unusable: poisoned under a sanitizer; without one it
-// reads as garbage with null arrays, so that code reaching through it fails
-// at once rather than reading stale data.
-template <typename Block>
-void Spoil(Block* block) {
-#if defined(SIMHOST_ASAN)
-  ASAN_POISON_MEMORY_REGION(block, sizeof(Block));
-#else
-  std::memset(static_cast<void*>(block), kReleasedPattern, sizeof(Block));
-  block->frame.entries = nullptr;
-  block->frame.entryCount = 0;
-  block->frame.tuplets = nullptr;
-  block->frame.tupletCount = 0;
-#endif
-}
-
 }  // namespace
 
 FrameTable::~FrameTable() {
@@ -64,8 +48,27 @@ void FrameTable::Abort(const char* service, const char* fault, const void* frame
   std::abort();
 }
 
+void FrameTable::Spoil(FrameBlock* block) {
+#if defined(SIMHOST_ASAN)
+  ASAN_POISON_MEMORY_REGION(block, sizeof(FrameBlock));
+#else
+  // Without a sanitizer a freed frame reads as garbage with null arrays, so
+  // that code reaching through it fails at once rather than reading stale data.
+  std::memset(static_cast<void*>(block), kReleasedPattern, sizeof(FrameBlock));
+  block->frame.entries = nullptr;
+  block->frame.entryCount = 0;
+  block->frame.tuplets = nullptr;
+  block->frame.tupletCount = 0;
+#endif
+}
+
 FrameTable::FrameBlock* FrameTable::BlockAt(std::uint32_t number) const {
   return _chunkStarts[number / kChunkBlocks] + number % kChunkBlocks;
+}
+
+std::vector<FrameTable::Chunk>::const_iterator FrameTable::ChunkAfter(std::uintptr_t address) const {
+  return std::upper_bound(_chunks.begin(), _chunks.end(), address,
+                          [](std::uintptr_t at, const Chunk& chunk) { return at < chunk.begin; });
 }
 
 std::uint32_t FrameTable::NumberOf(const EXTGF2005a* frame) const {
@@ -73,8 +76,7 @@ std::uint32_t FrameTable::NumberOf(const EXTGF2005a* frame) const {
   // Frames come and go in runs: the chunk of the last frame asked for is tried first.
   const Chunk* chunk = _lastChunk < _chunks.size() ? &_chunks[_lastChunk] : nullptr;
   if (chunk == nullptr || address < chunk->begin || address >= chunk->end) {
-    auto after = std::upper_bound(_chunks.begin(), _chunks.end(), address,
-                                  [](std::uintptr_t at, const Chunk& other) { return at < other.begin; });
+    const auto after = ChunkAfter(address);
     if (after == _chunks.begin()) return kNoBlock;
     _lastChunk = std::size_t(std::prev(after) - _chunks.begin());
     chunk = &_chunks[_lastChunk];
@@ -96,8 +98,7 @@ std::uint32_t FrameTable::TakeBlock() {
     chunk.begin = reinterpret_cast<std::uintptr_t>(chunk.blocks.get());
     chunk.end = chunk.begin + sizeof(FrameBlock) * kChunkBlocks;
     chunk.firstNumber = _carved;
-    auto at = std::upper_bound(_chunks.begin(), _chunks.end(), chunk.begin,
-                               [](std::uintptr_t begin, const Chunk& other) { return begin < other.begin; });
+    const auto at = ChunkAfter(chunk.begin);
     _chunkStarts.push_back(chunk.blocks.get());
     _chunks.insert(at, std::move(chunk));
     _infos.resize(_infos.size() + kChunkBlocks);
@@ -126,12 +127,17 @@ EXTGF2005a* FrameTable::Create(const LayerPlace& place, std::uint16_t staffList,
   return frame;
 }
 
-FrameTable::FrameInfo& FrameTable::InfoOf(EXTGF2005a* frame, const char* service) {
+std::uint32_t FrameTable::KnownNumber(EXTGF2005a* frame, const char* service) const {
   const std::uint32_t number = NumberOf(frame);
   if (number == kNoBlock || _infos[number].state == BlockState::kReleased)
     Abort(service, "not a frame this host handed out", frame);
-  if (_infos[number].state == BlockState::kFreed) Abort(service, "frame used after HK_FreeTGF", frame);
-  return _infos[number];
+  return number;
+}
+
+FrameTable::FrameInfo& FrameTable::InfoOf(EXTGF2005a* frame, const char* service) {
+  FrameInfo& info = _infos[KnownNumber(frame, service)];
+  if (info.state == BlockState::kFreed) Abort(service, "frame used after HK_FreeTGF", frame);
+  return info;
 }
 
 void FrameTable::CheckLive(EXTGF2005a* frame, const char* service) const {
@@ -160,9 +166,7 @@ void FrameTable::ReplaceEntries(EXTGF2005a* frame, const std::vector<EXENTRY>& e
 }
 
 void FrameTable::Free(EXTGF2005a* frame, const char* service) {
-  const std::uint32_t number = NumberOf(frame);
-  if (number == kNoBlock || _infos[number].state == BlockState::kReleased)
-    Abort(service, "not a frame this host handed out", frame);
+  const std::uint32_t number = KnownNumber(frame, service);
   FrameInfo& info = _infos[number];
   if (info.state == BlockState::kFreed) Abort(service, "frame freed twice", frame);
   ReleaseArrays(info);

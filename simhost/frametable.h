@@ -89,6 +89,8 @@ class FrameTable {
     std::uintptr_t end = 0;
     std::uint32_t firstNumber = 0;
   };
+  // Answers the first chunk (of those kept by address) that begins after `address`.
+  std::vector<Chunk>::const_iterator ChunkAfter(std::uintptr_t address) const;
   static constexpr std::uint32_t kChunkBlocks = 4096;
   static constexpr std::uint32_t kNoBlock = UINT32_MAX;
 
@@ -96,6 +98,11 @@ class FrameTable {
   [[noreturn]] static void Abort(const char* service, const char* fault, const void* frame);
   // Answers the number of the block at `frame`, or kNoBlock when no block of this table begins there.
   std::uint32_t NumberOf(const EXTGF2005a* frame) const;
+  // Answers the number of a live or recently freed frame's block; stops the
+  // program, naming `service`, for any other pointer.
+  std::uint32_t KnownNumber(EXTGF2005a* frame, const char* service) const;
+  // Makes a freed frame's block unusable until it is handed out again.
+  static void Spoil(FrameBlock* block);
   FrameBlock* BlockAt(std::uint32_t number) const;
   FrameInfo& InfoOf(EXTGF2005a* frame, const char* service);
   // Answers the number of a block to hand out: a released one, else one carved anew.

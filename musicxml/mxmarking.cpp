@@ -78,17 +78,30 @@ bool HoldsAllItsArticulations(pugi::xml_node articulations, const std::vector<pu
   return any;
 }
 
+// The attributes of a marking the host made (one without a source), in the
+// order they are written; a slur's number is spelled into `number`, which must
+// outlive them. Answers how many there are.
+std::size_t MadeMarkingAttributes(const MxMarking& marking, std::string* number, MxExtraAttribute (&attributes)[4]) {
+  std::size_t count = 0;
+  if (!marking.type.empty()) attributes[count++] = MxExtraAttribute{"type", marking.type.c_str()};
+  if (marking.kind != MxMarking::Kind::kSlur) return count;
+  *number = std::to_string(marking.number > 0 ? marking.number : 1);
+  attributes[count++] = MxExtraAttribute{"number", number->c_str()};
+  if (marking.dashed) attributes[count++] = MxExtraAttribute{"line-type", "dashed"};
+  if (!marking.placement.empty()) attributes[count++] = MxExtraAttribute{"placement", marking.placement.c_str()};
+  return count;
+}
+
 void WriteMarking(const MxMarking& marking, pugi::xml_node parent) {
   if (marking.source) {
     parent.append_copy(marking.source);
     return;
   }
   pugi::xml_node element = parent.append_child(marking.name.c_str());
-  if (!marking.type.empty()) element.append_attribute("type") = marking.type.c_str();
-  if (marking.kind != MxMarking::Kind::kSlur) return;
-  element.append_attribute("number") = marking.number > 0 ? marking.number : 1;
-  if (marking.dashed) element.append_attribute("line-type") = "dashed";
-  if (!marking.placement.empty()) element.append_attribute("placement") = marking.placement.c_str();
+  std::string number;
+  MxExtraAttribute attributes[4];
+  const std::size_t count = MadeMarkingAttributes(marking, &number, attributes);
+  for (std::size_t i = 0; i < count; ++i) element.append_attribute(attributes[i].name) = attributes[i].value;
 }
 
 // Prints a marking as WriteMarking makes it.
@@ -97,16 +110,9 @@ void PrintMarking(const MxMarking& marking, std::int32_t depth, MxXmlText* out) 
     out->Copy(marking.source, depth);
     return;
   }
-  MxExtraAttribute attributes[4];
-  std::size_t count = 0;
-  if (!marking.type.empty()) attributes[count++] = MxExtraAttribute{"type", marking.type.c_str()};
   std::string number;
-  if (marking.kind == MxMarking::Kind::kSlur) {
-    number = std::to_string(marking.number > 0 ? marking.number : 1);
-    attributes[count++] = MxExtraAttribute{"number", number.c_str()};
-    if (marking.dashed) attributes[count++] = MxExtraAttribute{"line-type", "dashed"};
-    if (!marking.placement.empty()) attributes[count++] = MxExtraAttribute{"placement", marking.placement.c_str()};
-  }
+  MxExtraAttribute attributes[4];
+  const std::size_t count = MadeMarkingAttributes(marking, &number, attributes);
   out->Empty(marking.name.c_str(), depth, attributes, count);
 }
 

@@ -64,7 +64,10 @@ void PKExplodeLayerProcessor::ProcessStaff(std::int16_t staff) {
   LayerPointer source(new PKNoteEntryLayer(0, staff, startMeasure, endMeasure));
   // A layer that cannot be loaded completely cannot be judged: leave the staff.
   if (!source->Load() || source->GetCount() == 0 || !_AllOnStaff(source.get(), staff)) return;
-  if (!_OtherLayersEmpty(staff, layerCount, source->GetStartMeasure(), source->GetEndMeasure())) return;
+  // The other layers stay loaded: the new layers are written into the very
+  // frames read to check that they are empty.
+  std::vector<LayerPointer> table;
+  if (!_LoadOtherLayersEmpty(staff, layerCount, source->GetStartMeasure(), source->GetEndMeasure(), &table)) return;
 
   _sourceLayer = source.get();
   struct SourceReset {
@@ -78,15 +81,16 @@ void PKExplodeLayerProcessor::ProcessStaff(std::int16_t staff) {
   const std::int32_t largest = ScanLargestChord();
   if (std::uint32_t(largest - 2) > 2u) return;
   if (largest > layerCount || largest > kLargestChordExploded) return;
+  table.resize(std::size_t(largest));  // the layers left empty are released
+  const bool secondSave = _NewLayersChangeAfterFirstSave();
 
-  // All clones are made before anything is saved, so that a clone the host
+  // All copies are made before anything is saved, so that a copy the host
   // could not complete leaves the staff untouched. Nothing has changed the
   // source since it was loaded: its frames are copied as they are, not loaded again.
-  std::vector<LayerPointer> table(static_cast<std::size_t>(largest));
   for (std::int32_t k = largest - 1; k >= 1; --k) {
-    table[std::size_t(k)].reset(
-        source->CreateCloneEntriesFromLoaded(std::int16_t(k), source->GetStaff(), source->GetStartMeasure()));
-    if (table[std::size_t(k)]->GetCount() != source->GetCount() || !_AllOnStaff(table[std::size_t(k)].get(), staff))
+    PKNoteEntryLayer* layer = table[std::size_t(k)].get();
+    if (!layer->CopyEntriesFromLoaded(source.get()) || layer->GetCount() != source->GetCount() ||
+        !_AllOnStaff(layer, staff))
       return;
   }
 
@@ -106,7 +110,7 @@ void PKExplodeLayerProcessor::ProcessStaff(std::int16_t staff) {
   }
   if (complete && _centerRests)
     for (std::int32_t k = largest - 1; k >= 0; --k) CenterRests(k == 0 ? source.get() : table[std::size_t(k)].get());
-  for (std::int32_t k = 1; k < largest && complete; ++k) complete = table[std::size_t(k)]->Save();
+  for (std::int32_t k = 1; k < largest && complete && secondSave; ++k) complete = table[std::size_t(k)]->Save();
   if (complete) {
     undo.NoteSourceWritten();
     complete = source->Save();
@@ -121,16 +125,30 @@ bool PKExplodeLayerProcessor::_AllOnStaff(PKNoteEntryLayer* layer, std::int16_t 
   return true;
 }
 
-bool PKExplodeLayerProcessor::_OtherLayersEmpty(std::int16_t staff, std::int16_t layerCount,
-                                                std::int16_t startMeasure, std::int16_t endMeasure) {
+bool PKExplodeLayerProcessor::_LoadOtherLayersEmpty(std::int16_t staff, std::int16_t layerCount,
+                                                    std::int16_t startMeasure, std::int16_t endMeasure,
+                                                    std::vector<std::unique_ptr<PKNoteEntryLayer>>* layers) {
+  layers->clear();
+  layers->resize(std::size_t(layerCount));
   for (std::int16_t layer = 1; layer < layerCount; ++layer) {
-    PKNoteEntryLayer other(layer, staff, startMeasure, endMeasure);
+    auto& other = (*layers)[std::size_t(layer)];
+    other.reset(new PKNoteEntryLayer(layer, staff, startMeasure, endMeasure));
     // A layer the host does not show still counts: music in a hidden layer
     // must never be written over.
-    other.SetShownLayersOnly(false);
-    if (!other.Load() || other.GetCount() > 0) return false;
+    other->SetShownLayersOnly(false);
+    if (!other->Load() || other->GetCount() > 0) return false;
   }
   return true;
+}
+
+bool PKExplodeLayerProcessor::_NewLayersChangeAfterFirstSave() const {
+  if (_centerRests) return true;
+  for (std::int32_t i = 0; i < _sourceLayer->GetCount(); ++i) {
+    PKNoteEntry* entry = _sourceLayer->GetItemAt(i);
+    if (!_IsSourceEntryInRegion(i)) return true;  // a filler rest
+    if (entry->GetTupletStartFlag() || entry->GetArticulationFlag() || entry->GetSmartShapeFlag()) return true;
+  }
+  return false;
 }
 
 bool PKExplodeLayerProcessor::_FindSourceEntriesInRegion(std::int16_t staff) {

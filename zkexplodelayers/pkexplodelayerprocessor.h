@@ -45,11 +45,16 @@ class PKExplodeLayerProcessor : public __PKBase {
   bool GetCenterRests() const { return _centerRests; }
 
  private:
-  // Answers whether the staff's layers of index 1 and up are empty in every
+  // Loads the staff's layers of index 1 and up into `layers` (slot i holds
+  // layer index i, slot 0 none) and answers whether they are empty in every
   // measure of the range, whether the host shows them or not; false when a
   // frame cannot be loaded.
-  bool _OtherLayersEmpty(std::int16_t staff, std::int16_t layerCount, std::int16_t startMeasure,
-                         std::int16_t endMeasure);
+  bool _LoadOtherLayersEmpty(std::int16_t staff, std::int16_t layerCount, std::int16_t startMeasure,
+                             std::int16_t endMeasure, std::vector<std::unique_ptr<PKNoteEntryLayer>>* layers);
+  // Answers whether completing the new layers changes them after their first
+  // save (filler rests, carried tuplets, articulations or smart shapes,
+  // centred rests); when it does not, that save already wrote them as they end.
+  bool _NewLayersChangeAfterFirstSave() const;
   // Decides once for every entry of the source layer whether it lies within
   // the region, so that every layer sees the same answer; answers whether any does.
   bool _FindSourceEntriesInRegion(std::int16_t staff);

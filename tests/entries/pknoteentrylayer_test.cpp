@@ -387,9 +387,10 @@ TEST_F(PKNoteEntryLayerTest, AHiddenSourceGivesAnEmptyCloneUnderTheTargetsName) 
   EXPECT_EQ(clone->GetLayer(), 1);
 }
 
-// A clone from the loaded frames copies them as they are in memory and loads
-// only its own targets; a clone from the document does not see the edit.
-TEST_F(PKNoteEntryLayerTest, ACloneFromTheLoadedFramesCopiesThemAsTheyAreInMemory) {
+// Copies from the loaded frames see them as they are in memory and load
+// nothing besides the target's own frames; a clone from the document does
+// not see the edit.
+TEST_F(PKNoteEntryLayerTest, CopiesFromTheLoadedFramesSeeThemAsTheyAreInMemory) {
   Music(1, 1, 1, "C4-E4/2 D4/2");
   Music(1, 2, 1, "E4/1");
   PKNoteEntryLayer source(0, 1, 1, 2);
@@ -397,42 +398,69 @@ TEST_F(PKNoteEntryLayerTest, ACloneFromTheLoadedFramesCopiesThemAsTheyAreInMemor
   source.GetItemAt(1)->SetDuration(1024);  // an edit not saved
   const struct {
     bool fromLoaded;
-    std::int16_t duration;      // entry 1 of the clone
-    std::uint32_t sourceLoads;  // loads besides the clone's two targets
+    std::int16_t duration;      // entry 1 of the copy
+    std::uint32_t sourceLoads;  // loads besides the target's two frames
   } cases[] = {{true, 1024, 0}, {false, 2048, 2}};
   for (const auto& c : cases) {
     host.ClearCallLog();
-    std::unique_ptr<PKNoteEntryLayer> clone(c.fromLoaded ? source.CreateCloneEntriesFromLoaded(2, 1, 1)
-                                                         : source.CreateCloneEntries(2, 1, 1));
-    ASSERT_EQ(clone->GetCount(), 3) << c.fromLoaded;
-    EXPECT_EQ(clone->GetLayer(), 2);
-    EXPECT_EQ(clone->GetItemAt(0)->GetCount(), 2);
-    EXPECT_EQ(clone->GetItemAt(0)->GetEntryNumber(), 0u);
-    EXPECT_EQ(clone->GetItemAt(1)->GetDuration(), c.duration) << c.fromLoaded;
-    EXPECT_EQ(clone->GetItemAt(2)->GetMeasure(), 2);
+    std::unique_ptr<PKNoteEntryLayer> copy;
+    if (c.fromLoaded) {
+      copy.reset(new PKNoteEntryLayer(2, 1, 1, 2));
+      ASSERT_TRUE(copy->Load());
+      ASSERT_TRUE(copy->CopyEntriesFromLoaded(&source));
+    } else {
+      copy.reset(source.CreateCloneEntries(2, 1, 1));
+    }
+    ASSERT_EQ(copy->GetCount(), 3) << c.fromLoaded;
+    EXPECT_EQ(copy->GetLayer(), 2);
+    EXPECT_EQ(copy->GetItemAt(0)->GetCount(), 2);
+    EXPECT_EQ(copy->GetItemAt(0)->GetEntryNumber(), 0u);
+    EXPECT_EQ(copy->GetItemAt(1)->GetDuration(), c.duration) << c.fromLoaded;
+    EXPECT_EQ(copy->GetItemAt(2)->GetMeasure(), 2);
     EXPECT_EQ(Loads(), 2u + c.sourceLoads) << c.fromLoaded;
-    ExpectConsistent(*clone);
+    ExpectConsistent(*copy);
+    // Saved, the copies replace what the target held and get entry numbers.
+    ASSERT_TRUE(copy->Save());
+    EXPECT_NE(copy->GetItemAt(2)->GetEntryNumber(), 0u);
+    EXPECT_EQ(host.document.Entries({1, 2, 2}).size(), 1u);
   }
   EXPECT_EQ(host.OutstandingFrames(), 2);  // the source's own frames only
 }
 
-TEST_F(PKNoteEntryLayerTest, ACloneFromALayerWithoutItsFramesIsEmpty) {
+// Layers that cannot be paired slot by slot, or a refused insertion, leave
+// the target holding nothing, its frames freed.
+TEST_F(PKNoteEntryLayerTest, CopiesThatCannotBeMadeLeaveTheTargetEmpty) {
   Music(1, 1, 1, "C4/1");
-  PKNoteEntryLayer notLoaded(0, 1, 1, 2);
-  std::unique_ptr<PKNoteEntryLayer> clone(notLoaded.CreateCloneEntriesFromLoaded(1, 1, 1));
-  EXPECT_EQ(clone->GetCount(), 0);
-  EXPECT_EQ(clone->GetFrameCount(), 0);
-  EXPECT_EQ(host.OutstandingFrames(), 0);
-  // A refused target load leaves the clone empty and frees what it had loaded.
+  Music(1, 2, 1, "D4/1");
   PKNoteEntryLayer source(0, 1, 1, 2);
   ASSERT_TRUE(source.Load());
-  host.ClearCallLog();
-  host.FailCall("HK_LoadTGF", 2);
-  std::unique_ptr<PKNoteEntryLayer> refused(source.CreateCloneEntriesFromLoaded(1, 1, 1));
-  host.ClearFailures();
-  EXPECT_EQ(refused->GetCount(), 0);
-  EXPECT_EQ(refused->GetFrameCount(), 0);
-  EXPECT_EQ(host.OutstandingFrames(), 2);
+  const struct {
+    const char* name;
+    std::int16_t targetEnd;   // the target's last measure
+    bool targetShown;         // false: a hidden target, its slots left empty
+    bool refuseInsertion;
+  } cases[] = {
+      {"fewer measures", 1, true, false},
+      {"a measure loaded on one side only", 2, false, false},
+      {"a refused insertion", 2, true, true},
+  };
+  for (const auto& c : cases) {
+    host.settings.hiddenLayers = {false, c.targetShown ? false : true};
+    PKNoteEntryLayer target(1, 1, 1, c.targetEnd);
+    ASSERT_TRUE(target.Load()) << c.name;
+    host.ClearCallLog();
+    if (c.refuseInsertion) host.FailCall("HK_InsertEXENTRY", 2);
+    EXPECT_FALSE(target.CopyEntriesFromLoaded(&source)) << c.name;
+    host.ClearFailures();
+    EXPECT_EQ(target.GetCount(), 0) << c.name;
+    EXPECT_EQ(target.GetFrameCount(), 0) << c.name;
+    EXPECT_EQ(host.OutstandingFrames(), 2) << c.name;  // the source's own
+  }
+  host.settings.hiddenLayers = {};
+  PKNoteEntryLayer target(1, 1, 1, 2);
+  ASSERT_TRUE(target.Load());
+  EXPECT_FALSE(target.CopyEntriesFromLoaded(nullptr));
+  EXPECT_EQ(target.GetFrameCount(), 0);
 }
 
 // ---- Deleting null entries -------------------------------------------------

@@ -111,11 +111,6 @@ void PKNoteEntryLayer::_SetupEntries() {
 }
 
 bool PKNoteEntryLayer::_LoadRedir(std::int16_t layer, std::int16_t staff, std::int16_t startMeasure) {
-  return _LoadRedirFrom(layer, staff, startMeasure, nullptr);
-}
-
-bool PKNoteEntryLayer::_LoadRedirFrom(std::int16_t layer, std::int16_t staff, std::int16_t startMeasure,
-                                      const PKNoteEntryLayer* loaded) {
   ClearAll();
   _FreeFrames();
   if (_endMeasure < _startMeasure) return false;
@@ -124,15 +119,11 @@ bool PKNoteEntryLayer::_LoadRedirFrom(std::int16_t layer, std::int16_t staff, st
   _frames.assign(std::size_t(measures), nullptr);
   if (!_shownLayersOnly || HK_GetShowLayer(_layer, kVersion) != 0) {
     const std::int16_t targetSlot = HK_InstToSlot(staff, 0, kVersion);
-    const std::int16_t sourceSlot = loaded != nullptr ? 0 : HK_InstToSlot(_staff, 0, kVersion);
+    const std::int16_t sourceSlot = HK_InstToSlot(_staff, 0, kVersion);
     for (int k = 0; k < measures; ++k) {
       EXTGF2005a* target = HK_LoadTGF(0, targetSlot, std::int16_t(startMeasure + k), layer, kCopyLoad, kVersion);
       if (target == nullptr) return _FailLoad();
       _frames[std::size_t(k)] = target;
-      if (loaded != nullptr) {
-        if (!_CopyEntries(loaded->GetFrame(k), target)) return _FailLoad();
-        continue;
-      }
       // The source as the document holds it: edits in memory elsewhere are not seen.
       EXTGF2005a* source = HK_LoadTGF(0, sourceSlot, std::int16_t(_startMeasure + k), _layer, kCopyLoad, kVersion);
       if (source == nullptr) return _FailLoad();
@@ -149,6 +140,19 @@ bool PKNoteEntryLayer::_LoadRedirFrom(std::int16_t layer, std::int16_t staff, st
   return true;
 }
 
+bool PKNoteEntryLayer::CopyEntriesFromLoaded(const PKNoteEntryLayer* source) {
+  if (source == nullptr || source == this || source->GetFrameCount() != GetFrameCount()) return _FailLoad();
+  ClearAll();
+  for (int k = 0; k < GetFrameCount(); ++k) {
+    EXTGF2005a* target = _frames[std::size_t(k)];
+    EXTGF2005a* from = source->GetFrame(k);
+    if (target == nullptr && from == nullptr) continue;
+    // A measure loaded on one side only cannot be paired.
+    if (target == nullptr || from == nullptr || !_CopyEntries(from, target)) return _FailLoad();
+  }
+  _SetupEntries();
+  return true;
+}
 
 bool PKNoteEntryLayer::CloneTuplets(PKNoteEntryLayer* source) {
   if (source == nullptr || source->GetCount() != GetCount()) return false;
@@ -177,14 +181,6 @@ PKNoteEntryLayer* PKNoteEntryLayer::CreateCloneEntries(std::int16_t layer, std::
                                                        std::int16_t startMeasure) {
   auto* clone = new PKNoteEntryLayer(_layer, _staff, _startMeasure, _endMeasure);
   clone->_LoadRedir(layer, staff, startMeasure);
-  return clone;
-}
-
-PKNoteEntryLayer* PKNoteEntryLayer::CreateCloneEntriesFromLoaded(std::int16_t layer, std::int16_t staff,
-                                                                 std::int16_t startMeasure) {
-  auto* clone = new PKNoteEntryLayer(_layer, _staff, _startMeasure, _endMeasure);
-  if (GetFrameCount() == clone->_endMeasure - clone->_startMeasure + 1)
-    clone->_LoadRedirFrom(layer, staff, startMeasure, this);
   return clone;
 }
 

@@ -61,10 +61,13 @@ class PKNoteEntryLayer : public __PKNoteEntryCollection {
   // many measures, whose frames hold copies of this layer's entries as the document holds them;
   // the clone is empty when its load failed.
   PKNoteEntryLayer* CreateCloneEntries(std::int16_t layer, std::int16_t staff, std::int16_t startMeasure);
-  // The same, copying this layer's entries as its loaded frames hold them now, without loading
-  // them again: for a caller that knows they are still as the document holds them. The clone is
-  // empty when its load failed or this layer holds no frames.
-  PKNoteEntryLayer* CreateCloneEntriesFromLoaded(std::int16_t layer, std::int16_t staff, std::int16_t startMeasure);
+  // Replaces the entries of every loaded frame of this layer with copies of the entries of the
+  // frame in the same slot of `source`, as its loaded frames hold them now (for a caller that knows
+  // they are still as the document holds them), and builds the entries anew. The layer keeps its
+  // own name and frames: loading the target once serves both a check of what it holds and the
+  // copy. False, holding nothing, when the layers differ in frame slots, a measure is loaded in
+  // one of them only, or the host refused a deletion or an insertion.
+  bool CopyEntriesFromLoaded(const PKNoteEntryLayer* source);
   // Gives each entry of this layer the tuplets that start at the entry of the same index in
   // `source` (saved under this layer's entry numbers) and sets or clears its tuplet flag in
   // memory; false, saving nothing, when the two layers differ in size, and false when the host
@@ -106,9 +109,6 @@ class PKNoteEntryLayer : public __PKNoteEntryCollection {
   bool _FailLoad();
   // Answers the slot holding `frame`; -1 when it is not this layer's.
   int _FindFrameSlot(const EXTGF2005a* frame) const;
-  // _LoadRedir copying from `loaded`'s frames in memory, or from the document when it is null.
-  bool _LoadRedirFrom(std::int16_t layer, std::int16_t staff, std::int16_t startMeasure,
-                      const PKNoteEntryLayer* loaded);
   // Reloads the frame of `slot` and rebinds the `count` entries from `entries` (those of that
   // frame) to the fresh records.
   EXTGF2005a* _ReloadFrame(int slot, PKNoteEntry* const* entries, int count);

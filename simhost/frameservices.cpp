@@ -57,15 +57,22 @@ std::vector<TupletInfo> MovedTuplets(const std::vector<TupletInfo>& tuplets, std
   return moved;
 }
 
+// The frame's tuplet items after `count` entries from `at` were inserted or
+// removed; none are read when the frame has none.
+std::vector<TupletInfo> TupletsAfterMove(FrameTable& frames, EXTGF2005a* frame, std::int32_t at, std::int32_t count,
+                                         const char* service) {
+  if (!frames.HasTuplets(frame, service)) return {};
+  return MovedTuplets(frames.TupletsOf(frame, service), at, count);
+}
+
 std::int32_t TONARO_CALL InsertEXENTRY(EXTGF2005a* frame, std::int32_t index, std::int32_t count,
                                        std::uint32_t version) {
   const bool proceed = EnterService(kInsert, version);
   if (frame == nullptr || Host::Current() == nullptr) return 0;
   Host& host = CurrentHost();
   const LayerPlace place = host.Frames().PlaceOf(frame, kInsert);
-  std::vector<EXENTRY> entries = host.Frames().EntriesOf(frame, kInsert);
-  if (!proceed || count < 0 || index < 0 || std::size_t(index) > entries.size() ||
-      entries.size() + std::size_t(count) > 0x7FFF)
+  const FrameTable::EntryRange old = host.Frames().EntriesIn(frame, kInsert);
+  if (!proceed || count < 0 || index < 0 || std::size_t(index) > old.size() || old.size() + std::size_t(count) > 0x7FFF)
     return 0;
   if (count == 0) return 1;
   // A new entry is blank: entry number 0, no notes; it takes the clef in
@@ -73,13 +80,16 @@ std::int32_t TONARO_CALL InsertEXENTRY(EXTGF2005a* frame, std::int32_t index, st
   EXENTRY blank{};
   blank.clefIndex = host.document.ClefAt(place.staff, place.measure);
   if (index > 0) {
-    const EXENTRY& previous = entries[std::size_t(index - 1)];
+    const EXENTRY& previous = old.begin[index - 1];
     blank.clefIndex = previous.clefIndex;
     blank.measurePos = previous.measurePos + previous.duration;
   }
-  entries.insert(entries.begin() + index, std::size_t(count), blank);
-  host.Frames().ReplaceEntries(frame, entries, MovedTuplets(host.Frames().TupletsOf(frame, kInsert), index, count),
-                               kInsert);
+  std::vector<EXENTRY> entries;
+  entries.reserve(old.size() + std::size_t(count));
+  entries.insert(entries.end(), old.begin, old.begin + index);
+  entries.insert(entries.end(), std::size_t(count), blank);
+  entries.insert(entries.end(), old.begin + index, old.end);
+  host.Frames().ReplaceEntries(frame, entries, TupletsAfterMove(host.Frames(), frame, index, count, kInsert), kInsert);
   return 1;
 }
 
@@ -88,12 +98,14 @@ std::int32_t TONARO_CALL DeleteEXENTRY(EXTGF2005a* frame, std::int32_t index, st
   const bool proceed = EnterService(kDelete, version);
   if (frame == nullptr || Host::Current() == nullptr) return 0;
   Host& host = CurrentHost();
-  std::vector<EXENTRY> entries = host.Frames().EntriesOf(frame, kDelete);
-  if (!proceed || count < 0 || index < 0 || std::size_t(index) + std::size_t(count) > entries.size()) return 0;
+  const FrameTable::EntryRange old = host.Frames().EntriesIn(frame, kDelete);
+  if (!proceed || count < 0 || index < 0 || std::size_t(index) + std::size_t(count) > old.size()) return 0;
   if (count == 0) return 1;
-  entries.erase(entries.begin() + index, entries.begin() + index + count);
-  host.Frames().ReplaceEntries(frame, entries, MovedTuplets(host.Frames().TupletsOf(frame, kDelete), index, -count),
-                               kDelete);
+  std::vector<EXENTRY> entries;
+  entries.reserve(old.size() - std::size_t(count));
+  entries.insert(entries.end(), old.begin, old.begin + index);
+  entries.insert(entries.end(), old.begin + index + count, old.end);
+  host.Frames().ReplaceEntries(frame, entries, TupletsAfterMove(host.Frames(), frame, index, -count, kDelete), kDelete);
   return 1;
 }
 

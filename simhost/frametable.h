@@ -51,6 +51,16 @@ class FrameTable {
 
   // Answers copies of a live frame's entries, as the host allocated them.
   std::vector<EXENTRY> EntriesOf(EXTGF2005a* frame, const char* service) const;
+  // A live frame's entries where the host allocated them, valid until its
+  // arrays are replaced or it is freed.
+  struct EntryRange {
+    const EXENTRY* begin;
+    const EXENTRY* end;
+    std::size_t size() const { return std::size_t(end - begin); }
+  };
+  EntryRange EntriesIn(EXTGF2005a* frame, const char* service) const;
+  // Answers whether a live frame holds tuplet items.
+  bool HasTuplets(EXTGF2005a* frame, const char* service) const;
   // Answers copies of a live frame's tuplet items, as the host made them.
   std::vector<TupletInfo> TupletsOf(EXTGF2005a* frame, const char* service) const;
   // Gives a live frame new entry and tuplet arrays holding `entries` and

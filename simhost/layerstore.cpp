@@ -1,8 +1,14 @@
 #include "simhost/layerstore.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace simhost {
+namespace {
+
+constexpr std::size_t kLayersReservedPerCell = 4;
+
+}  // namespace
 
 const LayerStore::Cell* LayerStore::CellAt(const LayerPlace& place) const {
   if (place.measure < 1) return nullptr;
@@ -37,7 +43,11 @@ bool LayerStore::Set(const LayerPlace& place, std::vector<EXENTRY> entries) {
   } else if (stored) {
     at->entries = std::move(entries);
   } else {
-    cell.insert(at, StoredLayer{place.layer, std::move(entries)});
+    // A cell that gets a second layer mostly gets a few more: it grows once.
+    // Reserving moves the layers, so the place is taken again as an offset.
+    const std::ptrdiff_t offset = at - cell.begin();
+    if (cell.size() == 1) cell.reserve(kLayersReservedPerCell);
+    cell.insert(cell.begin() + offset, StoredLayer{place.layer, std::move(entries)});
   }
   return true;
 }

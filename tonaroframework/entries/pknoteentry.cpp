@@ -83,8 +83,7 @@ void PKNoteEntry::_UpdateNoteCollection() {
 }
 
 void PKNoteEntry::_PackEXENTRYNotes() {
-  EXNOTE kept[kMaxEntryNotes];
-  std::memset(kept, 0, sizeof kept);
+  EXNOTE kept[kMaxEntryNotes];  // only the first keptCount are read
   int keptCount = 0;
   for (int i = 0; i < GetCount(); ++i) {
     PKNote* note = _NoteAt(i);

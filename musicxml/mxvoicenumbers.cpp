@@ -114,16 +114,19 @@ void MxVoiceNumbers::Number(const MxMeasure& original, const std::vector<bool>& 
   for (std::size_t s = 0; s < changed.size(); ++s) {
     if (!changed[s]) continue;
     const std::int32_t staff = std::int32_t(s + 1);
-    std::set<std::int32_t> layers;
+    // The staff's layers, ascending (a handful: a sorted vector serves).
+    std::vector<std::int32_t> layers;
     for (const MxEvent& event : measure->events)
-      if (event.staff == staff) layers.insert(event.layer);
+      if (event.staff == staff) layers.push_back(event.layer);
+    std::sort(layers.begin(), layers.end());
+    layers.erase(std::unique(layers.begin(), layers.end()), layers.end());
     const std::vector<std::int32_t> numbers = Choose(original, staff, layers.size(), changed, &taken, measure);
     // The layers in order take the numbers in order: layer 1 the lowest, whose stems go up.
-    std::map<std::int32_t, std::int32_t> voiceOfLayer;
-    std::size_t next = 0;
-    for (std::int32_t layer : layers) voiceOfLayer[layer] = numbers[next++];
     for (MxEvent& event : measure->events)
-      if (event.staff == staff) event.voice = voiceOfLayer[event.layer];
+      if (event.staff == staff) {
+        const auto layer = std::lower_bound(layers.begin(), layers.end(), event.layer);
+        event.voice = numbers[std::size_t(layer - layers.begin())];
+      }
   }
 }
 

@@ -57,14 +57,6 @@ std::vector<TupletInfo> MovedTuplets(const std::vector<TupletInfo>& tuplets, std
   return moved;
 }
 
-// The frame's tuplet items after `count` entries from `at` were inserted or
-// removed; none are read when the frame has none.
-std::vector<TupletInfo> TupletsAfterMove(FrameTable& frames, EXTGF2005a* frame, std::int32_t at, std::int32_t count,
-                                         const char* service) {
-  if (!frames.HasTuplets(frame, service)) return {};
-  return MovedTuplets(frames.TupletsOf(frame, service), at, count);
-}
-
 std::int32_t TONARO_CALL InsertEXENTRY(EXTGF2005a* frame, std::int32_t index, std::int32_t count,
                                        std::uint32_t version) {
   const bool proceed = EnterService(kInsert, version);
@@ -89,7 +81,8 @@ std::int32_t TONARO_CALL InsertEXENTRY(EXTGF2005a* frame, std::int32_t index, st
   entries.insert(entries.end(), old.begin, old.begin + index);
   entries.insert(entries.end(), std::size_t(count), blank);
   entries.insert(entries.end(), old.begin + index, old.end);
-  host.Frames().ReplaceEntries(frame, entries, TupletsAfterMove(host.Frames(), frame, index, count, kInsert), kInsert);
+  host.Frames().ReplaceEntries(frame, entries, MovedTuplets(host.Frames().TupletsOf(frame, kInsert), index, count),
+                               kInsert);
   return 1;
 }
 
@@ -105,7 +98,8 @@ std::int32_t TONARO_CALL DeleteEXENTRY(EXTGF2005a* frame, std::int32_t index, st
   entries.reserve(old.size() - std::size_t(count));
   entries.insert(entries.end(), old.begin, old.begin + index);
   entries.insert(entries.end(), old.begin + index + count, old.end);
-  host.Frames().ReplaceEntries(frame, entries, TupletsAfterMove(host.Frames(), frame, index, -count, kDelete), kDelete);
+  host.Frames().ReplaceEntries(frame, entries, MovedTuplets(host.Frames().TupletsOf(frame, kDelete), index, -count),
+                               kDelete);
   return 1;
 }
 

@@ -158,10 +158,6 @@ FrameTable::EntryRange FrameTable::EntriesIn(EXTGF2005a* frame, const char* serv
   return EntryRange{info.entries, info.entries + info.entryCount};
 }
 
-bool FrameTable::HasTuplets(EXTGF2005a* frame, const char* service) const {
-  return const_cast<FrameTable*>(this)->InfoOf(frame, service).tupletCount > 0;
-}
-
 std::vector<TupletInfo> FrameTable::TupletsOf(EXTGF2005a* frame, const char* service) const {
   const FrameInfo& info = const_cast<FrameTable*>(this)->InfoOf(frame, service);
   return std::vector<TupletInfo>(info.tuplets, info.tuplets + info.tupletCount);

@@ -59,8 +59,6 @@ class FrameTable {
     std::size_t size() const { return std::size_t(end - begin); }
   };
   EntryRange EntriesIn(EXTGF2005a* frame, const char* service) const;
-  // Answers whether a live frame holds tuplet items.
-  bool HasTuplets(EXTGF2005a* frame, const char* service) const;
   // Answers copies of a live frame's tuplet items, as the host made them.
   std::vector<TupletInfo> TupletsOf(EXTGF2005a* frame, const char* service) const;
   // Gives a live frame new entry and tuplet arrays holding `entries` and

@@ -179,6 +179,61 @@ void BM_HostFrames(benchmark::State& state) {
   CountNotes(state);
 }
 
+// The host calls the explode cannot do without, made measure by measure with
+// nothing around them: layer 1 and three empty layers loaded, layer 1's entries
+// inserted and copied into each empty layer, each new layer saved, loaded again
+// to learn its entry numbers (the host numbers new entries only in the document)
+// and freed, and layer 1 saved. Against BM_HostFrames it shows how much of the
+// explode's time the host's services alone take, whatever the framework does.
+void BM_HostExplodeCalls(benchmark::State& state) {
+  using Load = EXTGF2005a*(TONARO_CALL*)(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                                         std::uint32_t);
+  using Pass = std::int32_t(TONARO_CALL*)(EXTGF2005a*, std::uint32_t);
+  using Insert = std::int32_t(TONARO_CALL*)(EXTGF2005a*, std::int16_t, std::int16_t, std::uint32_t);
+  constexpr std::int32_t kNewLayers = 3;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto loaded = std::make_unique<LoadedScore>(state.range(0));
+    simhost::Host& host = loaded->host;
+    const auto load = reinterpret_cast<Load>(host.Resolve("HK_LoadTGF"));
+    const auto save = reinterpret_cast<Pass>(host.Resolve("HK_SaveTGF"));
+    const auto release = reinterpret_cast<Pass>(host.Resolve("HK_FreeTGF"));
+    const auto insert = reinterpret_cast<Insert>(host.Resolve("HK_InsertEXENTRY"));
+    const std::int16_t staves = host.document.StaffCount();
+    const std::int16_t measures = host.document.MeasureCount();
+    ResumeAfterTrim(state);
+    std::int32_t done = 0;
+    for (std::int16_t slot = 1; slot <= staves; ++slot)
+      for (std::int16_t measure = 1; measure <= measures; ++measure) {
+        EXTGF2005a* source = load(0, slot, measure, 0, 0, kTonaroFrameworkVersion);
+        if (source == nullptr) continue;
+        for (std::int32_t layer = 1; layer <= kNewLayers; ++layer) {
+          EXTGF2005a* target = load(0, slot, measure, layer, 0, kTonaroFrameworkVersion);
+          if (target == nullptr) continue;
+          if (insert(target, 0, source->entryCount, kTonaroFrameworkVersion) != 0 &&
+              target->entryCount == source->entryCount) {
+            for (std::int16_t i = 0; i < source->entryCount; ++i) {
+              target->entries[i] = source->entries[i];
+              target->entries[i].entryNumber = 0;
+            }
+            done += save(target, kTonaroFrameworkVersion);
+          }
+          release(target, kTonaroFrameworkVersion);
+          EXTGF2005a* numbered = load(0, slot, measure, layer, 0, kTonaroFrameworkVersion);
+          if (numbered != nullptr) release(numbered, kTonaroFrameworkVersion);
+        }
+        done += save(source, kTonaroFrameworkVersion);
+        release(source, kTonaroFrameworkVersion);
+      }
+    if (!loaded->ok || done != std::int32_t(staves) * measures * (kNewLayers + 1))
+      state.SkipWithError("frame load, insertion or save failed");
+    state.PauseTiming();
+    loaded.reset();
+    state.ResumeTiming();
+  }
+  CountNotes(state);
+}
+
 void BM_ExportAndWrite(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
@@ -201,6 +256,7 @@ BENCHMARK(BM_Read)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Import)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Explode)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HostFrames)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostExplodeCalls)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportAndWrite)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,7 +5,8 @@
 # time (user + system) and peak resident memory, the tool/floor ratios, the
 # tool's growth from the smaller size to the larger, and the ratio of the
 # explode stage to the host floor (every frame the explode touches loaded,
-# saved and freed once through the host services) from musicxml_bench.
+# saved and freed once through the host services) from musicxml_bench, and of
+# the host calls the explode must make, made alone, to that floor.
 #
 # The same again for a marked score (a staccato on every chord and a slur over
 # each pair of chords), whose markings the import, the explode and the export
@@ -81,12 +82,16 @@ table "chords only" "$SIZES"
 # the staves as they were.
 table "a staccato on every chord and a slur over each pair (generate_score --marked)" "$MARKED_SIZES" --marked
 
-# The explode stage against the host floor, in one benchmark run.
-"$BIN/musicxml_bench" --benchmark_filter='BM_(Explode|HostFrames)/8000' --benchmark_repetitions=5 \
+# The explode stage against the host floor, in one benchmark run, and the
+# host calls the explode cannot do without (insertions, saves of the filled
+# layers, the reloads that bring their entry numbers) made alone against the
+# same floor: the least the explode can take through these host services.
+"$BIN/musicxml_bench" --benchmark_filter='BM_(Explode|HostFrames|HostExplodeCalls)/8000' --benchmark_repetitions=5 \
   --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null >"$WORK/bench.csv"
 awk -F, '/_median"/ { gsub(/"/, "", $1); t[$1] = $3 } END {
-  e = t["BM_Explode/8000_median"]; h = t["BM_HostFrames/8000_median"]
-  printf "explode %.1f ms, host floor %.1f ms (8,000 measures, medians of 5): ratio %.2f\n", e, h, e / h }' "$WORK/bench.csv"
+  e = t["BM_Explode/8000_median"]; h = t["BM_HostFrames/8000_median"]; c = t["BM_HostExplodeCalls/8000_median"]
+  printf "explode %.1f ms, host floor %.1f ms (8,000 measures, medians of 5): ratio %.2f\n", e, h, e / h
+  printf "the explode'"'"'s host calls alone %.1f ms: ratio %.2f to the host floor, the explode %.2f times them\n", c, c / h, e / c }' "$WORK/bench.csv"
 
 # The tool against MuseScore 3 reading and writing the same score.
 if [ "$MUSESCORE_SIZE" -gt 0 ] && command -v mscore3 >/dev/null; then

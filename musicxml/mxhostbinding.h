@@ -11,6 +11,7 @@
 #include "musicxml/mxmarking.h"
 #include "musicxml/mxtextbinding.h"
 #include "simhost/document.h"
+#include "simhost/layerstore.h"
 #include "tonaropdk/exentry.h"
 
 namespace musicxml {
@@ -25,8 +26,8 @@ struct MxHostBinding {
   std::vector<Staff> staves;  // by host staff number - 1
   // Per cell layer, the index of the event (in its measure) behind each stored entry, in entry order.
   std::map<simhost::LayerPlace, std::vector<std::int32_t>> events;
-  // Per cell layer, the entries as the import stored them.
-  std::map<simhost::LayerPlace, std::vector<EXENTRY>> stored;
+  // Per cell layer, the entries as the import left them, markings included.
+  simhost::LayerStore stored;
   std::int16_t layers = 4;  // layers per staff of the host
   MxHeldMarkings markings;  // the articulations and slurs the import gave the host
   MxTextBinding texts;      // directions, credits and part names held as host texts

@@ -336,9 +336,9 @@ bool MxHostExport::IsUnchanged(const simhost::Document& document, const MxHostBi
                                std::int16_t measure) {
   for (std::int16_t layer = 0; layer < binding.layers; ++layer) {
     const simhost::LayerPlace place{staff, measure, layer};
-    const auto stored = binding.stored.find(place);
+    const std::vector<EXENTRY>* stored = binding.stored.Find(place);
     const std::vector<EXENTRY> none;
-    if (!SameEntries(document.Entries(place), stored == binding.stored.end() ? none : stored->second)) return false;
+    if (!SameEntries(document.Entries(place), stored == nullptr ? none : *stored)) return false;
   }
   return true;
 }
@@ -376,11 +376,11 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
           static const std::vector<std::int32_t> kNoOrigins;
           const std::vector<std::int32_t>* found = &kNoOrigins;
           bool ownLayer = true;
-          const auto storedOwn = binding.stored.find(place);
-          const auto storedFirst = binding.stored.find(simhost::LayerPlace{staff, number, 0});
-          if (storedOwn != binding.stored.end() && SameRhythm(entries, storedOwn->second)) {
+          const std::vector<EXENTRY>* storedOwn = binding.stored.Find(place);
+          const std::vector<EXENTRY>* storedFirst = binding.stored.Find(simhost::LayerPlace{staff, number, 0});
+          if (storedOwn != nullptr && SameRhythm(entries, *storedOwn)) {
             found = &binding.events.at(place);
-          } else if (storedFirst != binding.stored.end() && SameRhythm(entries, storedFirst->second)) {
+          } else if (storedFirst != nullptr && SameRhythm(entries, *storedFirst)) {
             found = &binding.events.at(simhost::LayerPlace{staff, number, 0});
             ownLayer = layer == 0;
           }

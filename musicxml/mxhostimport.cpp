@@ -208,9 +208,8 @@ MxResult MxHostImport::Import(const MxScore& score, std::int16_t layers, simhost
             return MxResult::Fail(MxStatus::kHostError, "the host refused the entries of a layer", score.fileName);
           result = AddTuplets(score, measure, streams[layer], place, document);
           if (!result) return result;
-          // Places come in ascending order: each goes in at the end of the maps.
+          // Places come in ascending order: each goes in at the end of the map.
           binding->events.insert_or_assign(binding->events.end(), place, std::move(streams[layer]));
-          binding->stored.insert_or_assign(binding->stored.end(), place, document->Entries(place));
         }
       }
     }

@@ -145,31 +145,56 @@ void BM_Explode(benchmark::State& state) {
   CountNotes(state);
 }
 
+// The host's frame services, as the plug-in calls them.
+class FrameServices {
+ public:
+  explicit FrameServices(simhost::Host& host)
+      : _load(reinterpret_cast<LoadFn>(host.Resolve("HK_LoadTGF"))),
+        _save(reinterpret_cast<PassFn>(host.Resolve("HK_SaveTGF"))),
+        _free(reinterpret_cast<PassFn>(host.Resolve("HK_FreeTGF"))),
+        _insert(reinterpret_cast<InsertFn>(host.Resolve("HK_InsertEXENTRY"))) {}
+
+  // Loads a layer of a staff's measure as the command does: the slot in the document's own list, flag 0.
+  EXTGF2005a* Load(std::int16_t slot, std::int16_t measure, std::int32_t layer) const {
+    return _load(0, slot, measure, layer, 0, kTonaroFrameworkVersion);
+  }
+  std::int32_t Save(EXTGF2005a* frame) const { return _save(frame, kTonaroFrameworkVersion); }
+  void Free(EXTGF2005a* frame) const { _free(frame, kTonaroFrameworkVersion); }
+  std::int32_t Insert(EXTGF2005a* frame, std::int16_t index, std::int16_t count) const {
+    return _insert(frame, index, count, kTonaroFrameworkVersion);
+  }
+
+ private:
+  using LoadFn = EXTGF2005a*(TONARO_CALL*)(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                                           std::uint32_t);
+  using PassFn = std::int32_t(TONARO_CALL*)(EXTGF2005a*, std::uint32_t);
+  using InsertFn = std::int32_t(TONARO_CALL*)(EXTGF2005a*, std::int16_t, std::int16_t, std::uint32_t);
+
+  LoadFn _load;
+  PassFn _save;
+  PassFn _free;
+  InsertFn _insert;
+};
+
 // The host floor of the explode: every frame the command touches (four layers
 // of every staff and measure) loaded, saved and freed once through the host's
 // services, and nothing else.
 void BM_HostFrames(benchmark::State& state) {
-  using Load = EXTGF2005a*(TONARO_CALL*)(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                                         std::uint32_t);
-  using Pass = std::int32_t(TONARO_CALL*)(EXTGF2005a*, std::uint32_t);
   for (auto _ : state) {
     state.PauseTiming();
     auto loaded = std::make_unique<LoadedScore>(state.range(0));
-    simhost::Host& host = loaded->host;
-    const auto load = reinterpret_cast<Load>(host.Resolve("HK_LoadTGF"));
-    const auto save = reinterpret_cast<Pass>(host.Resolve("HK_SaveTGF"));
-    const auto release = reinterpret_cast<Pass>(host.Resolve("HK_FreeTGF"));
-    const std::int16_t staves = host.document.StaffCount();
-    const std::int16_t measures = host.document.MeasureCount();
+    const FrameServices services(loaded->host);
+    const std::int16_t staves = loaded->host.document.StaffCount();
+    const std::int16_t measures = loaded->host.document.MeasureCount();
     ResumeAfterTrim(state);
     std::int32_t saved = 0;
     for (std::int16_t slot = 1; slot <= staves; ++slot)
       for (std::int16_t measure = 1; measure <= measures; ++measure)
         for (std::int32_t layer = 0; layer < 4; ++layer) {
-          EXTGF2005a* frame = load(0, slot, measure, layer, 0, kTonaroFrameworkVersion);
+          EXTGF2005a* frame = services.Load(slot, measure, layer);
           if (frame == nullptr) continue;
-          saved += save(frame, kTonaroFrameworkVersion);
-          release(frame, kTonaroFrameworkVersion);
+          saved += services.Save(frame);
+          services.Free(frame);
         }
     if (!loaded->ok || saved != std::int32_t(staves) * measures * 4) state.SkipWithError("frame load or save failed");
     state.PauseTiming();
@@ -179,6 +204,27 @@ void BM_HostFrames(benchmark::State& state) {
   CountNotes(state);
 }
 
+// Makes `layer` of a cell a copy of the loaded layer 1 `source`, as the host
+// calls of the explode do: loaded, given as many new entries, filled, saved,
+// freed and loaded again for the entry numbers the save gave. Answers 1 when
+// the save succeeded.
+std::int32_t CopyLayer(const FrameServices& services, const EXTGF2005a* source, std::int16_t slot,
+                       std::int16_t measure, std::int32_t layer) {
+  EXTGF2005a* target = services.Load(slot, measure, layer);
+  if (target == nullptr) return 0;
+  std::int32_t saved = 0;
+  if (services.Insert(target, 0, source->entryCount) != 0 && target->entryCount == source->entryCount) {
+    for (std::int16_t i = 0; i < source->entryCount; ++i) {
+      target->entries[i] = source->entries[i];
+      target->entries[i].entryNumber = 0;
+    }
+    saved = services.Save(target);
+  }
+  services.Free(target);
+  if (EXTGF2005a* numbered = services.Load(slot, measure, layer)) services.Free(numbered);
+  return saved;
+}
+
 // The host calls the explode cannot do without, made measure by measure with
 // nothing around them: layer 1 and three empty layers loaded, layer 1's entries
 // inserted and copied into each empty layer, each new layer saved, loaded again
@@ -186,46 +232,25 @@ void BM_HostFrames(benchmark::State& state) {
 // and freed, and layer 1 saved. Against BM_HostFrames it shows how much of the
 // explode's time the host's services alone take, whatever the framework does.
 void BM_HostExplodeCalls(benchmark::State& state) {
-  using Load = EXTGF2005a*(TONARO_CALL*)(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                                         std::uint32_t);
-  using Pass = std::int32_t(TONARO_CALL*)(EXTGF2005a*, std::uint32_t);
-  using Insert = std::int32_t(TONARO_CALL*)(EXTGF2005a*, std::int16_t, std::int16_t, std::uint32_t);
   constexpr std::int32_t kNewLayers = 3;
   for (auto _ : state) {
     state.PauseTiming();
     auto loaded = std::make_unique<LoadedScore>(state.range(0));
-    simhost::Host& host = loaded->host;
-    const auto load = reinterpret_cast<Load>(host.Resolve("HK_LoadTGF"));
-    const auto save = reinterpret_cast<Pass>(host.Resolve("HK_SaveTGF"));
-    const auto release = reinterpret_cast<Pass>(host.Resolve("HK_FreeTGF"));
-    const auto insert = reinterpret_cast<Insert>(host.Resolve("HK_InsertEXENTRY"));
-    const std::int16_t staves = host.document.StaffCount();
-    const std::int16_t measures = host.document.MeasureCount();
+    const FrameServices services(loaded->host);
+    const std::int16_t staves = loaded->host.document.StaffCount();
+    const std::int16_t measures = loaded->host.document.MeasureCount();
     ResumeAfterTrim(state);
-    std::int32_t done = 0;
+    std::int32_t saved = 0;
     for (std::int16_t slot = 1; slot <= staves; ++slot)
       for (std::int16_t measure = 1; measure <= measures; ++measure) {
-        EXTGF2005a* source = load(0, slot, measure, 0, 0, kTonaroFrameworkVersion);
+        EXTGF2005a* source = services.Load(slot, measure, 0);
         if (source == nullptr) continue;
-        for (std::int32_t layer = 1; layer <= kNewLayers; ++layer) {
-          EXTGF2005a* target = load(0, slot, measure, layer, 0, kTonaroFrameworkVersion);
-          if (target == nullptr) continue;
-          if (insert(target, 0, source->entryCount, kTonaroFrameworkVersion) != 0 &&
-              target->entryCount == source->entryCount) {
-            for (std::int16_t i = 0; i < source->entryCount; ++i) {
-              target->entries[i] = source->entries[i];
-              target->entries[i].entryNumber = 0;
-            }
-            done += save(target, kTonaroFrameworkVersion);
-          }
-          release(target, kTonaroFrameworkVersion);
-          EXTGF2005a* numbered = load(0, slot, measure, layer, 0, kTonaroFrameworkVersion);
-          if (numbered != nullptr) release(numbered, kTonaroFrameworkVersion);
-        }
-        done += save(source, kTonaroFrameworkVersion);
-        release(source, kTonaroFrameworkVersion);
+        for (std::int32_t layer = 1; layer <= kNewLayers; ++layer)
+          saved += CopyLayer(services, source, slot, measure, layer);
+        saved += services.Save(source);
+        services.Free(source);
       }
-    if (!loaded->ok || done != std::int32_t(staves) * measures * (kNewLayers + 1))
+    if (!loaded->ok || saved != std::int32_t(staves) * measures * (kNewLayers + 1))
       state.SkipWithError("frame load, insertion or save failed");
     state.PauseTiming();
     loaded.reset();

@@ -176,10 +176,11 @@ class FrameServices {
   InsertFn _insert;
 };
 
-// The host floor of the explode: every frame the command touches (four layers
-// of every staff and measure) loaded, saved and freed once through the host's
-// services, and nothing else.
-void BM_HostFrames(benchmark::State& state) {
+// Times `cell(services, slot, measure)` over every staff and measure of the
+// score; each call answers the saves that succeeded, `savesPerCell` of them
+// when nothing failed.
+template <typename Cell>
+void TimeCells(benchmark::State& state, std::int32_t savesPerCell, Cell cell) {
   for (auto _ : state) {
     state.PauseTiming();
     auto loaded = std::make_unique<LoadedScore>(state.range(0));
@@ -189,19 +190,31 @@ void BM_HostFrames(benchmark::State& state) {
     ResumeAfterTrim(state);
     std::int32_t saved = 0;
     for (std::int16_t slot = 1; slot <= staves; ++slot)
-      for (std::int16_t measure = 1; measure <= measures; ++measure)
-        for (std::int32_t layer = 0; layer < 4; ++layer) {
-          EXTGF2005a* frame = services.Load(slot, measure, layer);
-          if (frame == nullptr) continue;
-          saved += services.Save(frame);
-          services.Free(frame);
-        }
-    if (!loaded->ok || saved != std::int32_t(staves) * measures * 4) state.SkipWithError("frame load or save failed");
+      for (std::int16_t measure = 1; measure <= measures; ++measure) saved += cell(services, slot, measure);
+    if (!loaded->ok || saved != std::int32_t(staves) * measures * savesPerCell)
+      state.SkipWithError("a frame service failed");
     state.PauseTiming();
     loaded.reset();
     state.ResumeTiming();
   }
   CountNotes(state);
+}
+
+// The host floor of the explode: every frame the command touches (four layers
+// of every staff and measure) loaded, saved and freed once through the host's
+// services, and nothing else.
+void BM_HostFrames(benchmark::State& state) {
+  constexpr std::int32_t kLayers = 4;
+  TimeCells(state, kLayers, [](const FrameServices& services, std::int16_t slot, std::int16_t measure) {
+    std::int32_t saved = 0;
+    for (std::int32_t layer = 0; layer < kLayers; ++layer) {
+      EXTGF2005a* frame = services.Load(slot, measure, layer);
+      if (frame == nullptr) continue;
+      saved += services.Save(frame);
+      services.Free(frame);
+    }
+    return saved;
+  });
 }
 
 // Makes `layer` of a cell a copy of the loaded layer 1 `source`, as the host
@@ -233,30 +246,16 @@ std::int32_t CopyLayer(const FrameServices& services, const EXTGF2005a* source, 
 // explode's time the host's services alone take, whatever the framework does.
 void BM_HostExplodeCalls(benchmark::State& state) {
   constexpr std::int32_t kNewLayers = 3;
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto loaded = std::make_unique<LoadedScore>(state.range(0));
-    const FrameServices services(loaded->host);
-    const std::int16_t staves = loaded->host.document.StaffCount();
-    const std::int16_t measures = loaded->host.document.MeasureCount();
-    ResumeAfterTrim(state);
+  TimeCells(state, kNewLayers + 1, [](const FrameServices& services, std::int16_t slot, std::int16_t measure) {
+    EXTGF2005a* source = services.Load(slot, measure, 0);
+    if (source == nullptr) return 0;
     std::int32_t saved = 0;
-    for (std::int16_t slot = 1; slot <= staves; ++slot)
-      for (std::int16_t measure = 1; measure <= measures; ++measure) {
-        EXTGF2005a* source = services.Load(slot, measure, 0);
-        if (source == nullptr) continue;
-        for (std::int32_t layer = 1; layer <= kNewLayers; ++layer)
-          saved += CopyLayer(services, source, slot, measure, layer);
-        saved += services.Save(source);
-        services.Free(source);
-      }
-    if (!loaded->ok || saved != std::int32_t(staves) * measures * (kNewLayers + 1))
-      state.SkipWithError("frame load, insertion or save failed");
-    state.PauseTiming();
-    loaded.reset();
-    state.ResumeTiming();
-  }
-  CountNotes(state);
+    for (std::int32_t layer = 1; layer <= kNewLayers; ++layer)
+      saved += CopyLayer(services, source, slot, measure, layer);
+    saved += services.Save(source);
+    services.Free(source);
+    return saved;
+  });
 }
 
 void BM_ExportAndWrite(benchmark::State& state) {

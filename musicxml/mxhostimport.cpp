@@ -215,6 +215,8 @@ MxResult MxHostImport::Import(const MxScore& score, std::int16_t layers, simhost
     }
   }
   MxMarkingImport::Import(score, document, binding);
+  // The entries are kept once their markings' flags are set: as the command finds them.
+  for (const auto& layer : binding->events) binding->stored.Set(layer.first, document->Entries(layer.first));
   MxHostDirections::Import(score, document, binding);
   MxHostTexts::Import(score, document, binding);
   MxHostNumbering::Import(score, *binding, document);

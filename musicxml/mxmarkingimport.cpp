@@ -165,8 +165,6 @@ void MxMarkingImport::Import(const MxScore& score, simhost::Document* document, 
       }
     }
   }
-  // The entries are kept once their markings' flags are set: as the command finds them.
-  for (const auto& layer : binding->events) binding->stored.Set(layer.first, document->Entries(layer.first));
 }
 
 }  // namespace musicxml

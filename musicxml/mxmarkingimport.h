@@ -16,8 +16,8 @@ class MxMarkingImport {
   // slur for every start/stop pair (by number, across measures) whose two ends
   // lie in one layer, of the type its placement and line type give. A slur the
   // host cannot hold (between layers or staves, unmatched, continued, wavy) is
-  // left to the score's elements. Remembers what it added in the binding and
-  // renews the binding's stored entries, whose flags the records set.
+  // left to the score's elements. Remembers what it added in the binding; the
+  // entries' flags the records set are the caller's to keep.
   static void Import(const MxScore& score, simhost::Document* document, MxHostBinding* binding);
 };
 

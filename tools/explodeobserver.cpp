@@ -261,6 +261,19 @@ void ExplodeObserver::JudgePassagesAfter(const simhost::Document& document, cons
     report->split = true;
     report->passages = passages;
     report->leftAlone = leftAlone;
+    // Layers and measures of the passages alone: the measures left alone may hold other layers' music.
+    report->layers = 0;
+    std::vector<MeasureSpan> measures;
+    for (const MeasureSpan& span : report->measures)
+      for (std::int32_t measure = span.first; measure <= span.last; ++measure)
+        for (const PassageReport& passage : passages)
+          if (passage.outcome == StaffOutcome::kExploded && measure >= passage.measures.first &&
+              measure <= passage.measures.last) {
+            AddMeasure(&measures, measure);
+            report->layers = std::max(report->layers, passage.layers);
+            break;
+          }
+    report->measures = std::move(measures);
   } else if (anyRefused) {
     report->outcome = StaffOutcome::kHostRefused;
   }

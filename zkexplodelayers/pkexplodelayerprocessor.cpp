@@ -81,20 +81,23 @@ std::vector<PKExplodeLayerProcessor::_Passage> PKExplodeLayerProcessor::_FindPas
   const std::int16_t last = _region->GetEndMeasure();
   // Per measure of the selection: whether it may belong to a passage.
   std::vector<bool> open(std::size_t(last - first + 1), false);
+  auto mark = [&open, first](PKNoteEntry* entry, bool value) {
+    const std::int32_t offset = entry->GetMeasure() - first;
+    if (offset >= 0 && std::size_t(offset) < open.size()) open[std::size_t(offset)] = value;
+  };
   PKNoteEntryLayer source(0, staff, first, last);
   if (!source.Load() || !_AllOnStaff(&source, staff)) return passages;
-  for (std::int32_t i = 0; i < source.GetCount(); ++i)
-    open[std::size_t(source.GetItemAt(i)->GetMeasure() - first)] = true;
+  for (std::int32_t i = 0; i < source.GetCount(); ++i) mark(source.GetItemAt(i), true);
   for (std::int32_t i = 0; i < source.GetCount(); ++i) {
     PKNoteEntry* entry = source.GetItemAt(i);
-    if (entry->IsNote() && entry->GetCount() > kLargestChordExploded)
-      open[std::size_t(entry->GetMeasure() - first)] = false;
+    if (entry->IsNote() && entry->GetCount() > kLargestChordExploded) mark(entry, false);
   }
+  // Music in another layer closes its measure, whether the host shows that layer or not.
   for (std::int16_t index = 1; index < layerCount; ++index) {
     PKNoteEntryLayer other(index, staff, first, last);
     other.SetShownLayersOnly(false);
-    if (!other.Load()) return std::vector<_Passage>();
-    for (std::int32_t i = 0; i < other.GetCount(); ++i) open[std::size_t(other.GetItemAt(i)->GetMeasure() - first)] = false;
+    if (!other.Load() || !_AllOnStaff(&other, staff)) return std::vector<_Passage>();
+    for (std::int32_t i = 0; i < other.GetCount(); ++i) mark(other.GetItemAt(i), false);
   }
   for (std::int16_t measure = first; measure <= last; ++measure) {
     if (!open[std::size_t(measure - first)]) continue;

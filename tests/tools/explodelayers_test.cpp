@@ -462,7 +462,8 @@ TEST(ExplodeLayersTool, WritesAChordTremoloMemberWithoutItsPartnerWithoutTheTrem
   for (const auto& event : score.parts[0].measures[0].events) {
     std::string& line = voices[event.voice];
     line += event.rest ? "r" : std::string(1, event.notes[0].pitch.step) + std::to_string(event.notes[0].pitch.octave);
-    line += std::string("/") + musicxml::NoteTypeName(event.value.type) + std::string(std::size_t(event.value.dots), '.');
+    line += std::string("/") + musicxml::NoteTypeName(event.value.type);
+    line += std::string(std::size_t(event.value.dots), '.');
     line += event.timeModification.present ? " 2:1" : "";
     line += " " + event.duration.ToString() + ", ";
   }

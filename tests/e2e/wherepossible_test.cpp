@@ -6,6 +6,7 @@
 // measures outside the passages must be as they were.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ struct PassageCase {
   std::vector<std::pair<std::int16_t, std::int16_t>> passages;  // the runs exploded, as measures
   std::vector<const char*> expected;  // per measure, its layers joined by " | " after the run ("" for none)
 };
+
+void PrintTo(const PassageCase& c, std::ostream* out) { *out << c.name; }
 
 const PassageCase kCases[] = {
     {"SplitByLayer2Music",

@@ -37,10 +37,12 @@ cmake --build "$build" -j "$jobs" --target pipeline_fuzz >/dev/null
 # Seeds: every edge case and the real pieces small enough to run quickly,
 # each behind a few run prefixes (see tests/e2e/pipeline_fuzz.cpp): the whole
 # score without options; the whole score from the second beat with unisons
-# duplicated; the first staff's first two measures to the third beat, both options.
+# duplicated; the first staff's first two measures to the third beat, both options;
+# the whole score with passages exploded where possible.
 seeds="$build/corpus"
 mkdir -p "$seeds"
-prefixes=('\x00\x00\xff\x00\xff\x00\x00\x00' '\x01\x00\xff\x00\xff\x02\x00\x00' '\x03\x00\x00\x00\x01\x00\x04\x00')
+prefixes=('\x00\x00\xff\x00\xff\x00\x00\x00' '\x01\x00\xff\x00\xff\x02\x00\x00' '\x03\x00\x00\x00\x01\x00\x04\x00'
+  '\x04\x00\xff\x00\xff\x00\x00\x00')
 for file in "$corpus"/edge/* "$corpus"/real/*; do
   [ -f "$file" ] || continue
   [ "$(stat -c %s "$file")" -le 100000 ] || continue

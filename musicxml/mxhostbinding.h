@@ -26,6 +26,10 @@ struct MxHostBinding {
   std::vector<Staff> staves;  // by host staff number - 1
   // Per cell layer, the index of the event (in its measure) behind each stored entry, in entry order.
   std::map<simhost::LayerPlace, std::vector<std::int32_t>> events;
+  // Per cell layer, the events of a voice that holds nothing but rests the
+  // score does not print: placeholders, kept out of the host's layers and
+  // written back where the layer is still empty.
+  std::map<simhost::LayerPlace, std::vector<std::int32_t>> placeholders;
   // Per cell layer, the entries as the import left them, markings included.
   simhost::LayerStore stored;
   std::int16_t layers = 4;  // layers per staff of the host

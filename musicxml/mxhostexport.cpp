@@ -371,7 +371,20 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
         for (std::int16_t layer = 0; layer < binding.layers; ++layer) {
           const simhost::LayerPlace place{staff, number, layer};
           const std::vector<EXENTRY>& entries = document.Entries(place);
-          if (entries.empty()) continue;
+          if (entries.empty()) {
+            // A placeholder goes back as it was read where the layer is still empty.
+            const auto placeholder = binding.placeholders.find(place);
+            if (placeholder == binding.placeholders.end()) continue;
+            for (std::int32_t origin : placeholder->second) {
+              const std::int32_t index = std::int32_t(measure.events.size());
+              measure.events.push_back(original.events[std::size_t(origin)]);
+              if (changed[std::size_t(s - 1)])
+                changedStreams[std::size_t(s - 1)].push_back(index);
+              else
+                renumbered[std::size_t(origin)] = index;
+            }
+            continue;
+          }
           // The events behind the entries: the layer's own, or layer 1's for a layer cloned from it.
           static const std::vector<std::int32_t> kNoOrigins;
           const std::vector<std::int32_t>* found = &kNoOrigins;

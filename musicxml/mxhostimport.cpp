@@ -35,6 +35,18 @@ std::string VoiceList(const std::vector<std::int32_t>& voices) {
   return text;
 }
 
+// Answers whether the events of one layer are all rests the score does not
+// print, outside any tuplet: a placeholder that holds no music.
+bool IsPlaceholder(const MxMeasure& measure, const std::vector<std::int32_t>& stream) {
+  if (stream.empty()) return false;
+  for (std::int32_t index : stream) {
+    const MxEvent& event = measure.events[std::size_t(index)];
+    if (!event.rest || event.grace || event.cue || event.timeModification.present) return false;
+    if (std::strcmp(event.notes.front().source.attribute("print-object").value(), "no") != 0) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 MxResult MxHostImport::CheckLayers(const MxScore& score, std::int16_t layers) {
@@ -195,6 +207,10 @@ MxResult MxHostImport::Import(const MxScore& score, std::int16_t layers, simhost
         auto streams = MxPartLayout::LayerStreams(measure, s);
         for (std::size_t layer = 0; layer < streams.size(); ++layer) {
           const simhost::LayerPlace place{staff, number, std::int16_t(layer)};
+          if (IsPlaceholder(measure, streams[layer])) {
+            binding->placeholders.emplace(place, std::move(streams[layer]));
+            continue;
+          }
           std::vector<EXENTRY> entries(streams[layer].size());
           for (std::size_t i = 0; i < entries.size(); ++i) {
             const MxEvent& event = measure.events[std::size_t(streams[layer][i])];

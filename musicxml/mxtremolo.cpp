@@ -44,11 +44,21 @@ bool WritesMark(const MxNote& note) {
 }
 
 void WritePlain(MxEvent* event) {
-  MxFraction notated = event->duration;
-  if (event->timeModification.present)
-    notated = notated * MxFraction(event->timeModification.actual, event->timeModification.normal);
-  const MxNoteValue value = NoteValueOfLength(notated);
-  if (value.HasType()) event->value = value;
+  // A member without its partner is written as what it lasts. Its time
+  // modification, most often the 2:1 of the tremolo itself, goes with the
+  // mark where a plain value lasts as long: readers take a time modification
+  // without its partner at the written value.
+  const MxNoteValue own = NoteValueOfLength(event->duration);
+  if (own.HasType()) {
+    event->value = own;
+    event->timeModification = MxTimeModification();
+  } else {
+    MxFraction notated = event->duration;
+    if (event->timeModification.present)
+      notated = notated * MxFraction(event->timeModification.actual, event->timeModification.normal);
+    const MxNoteValue value = NoteValueOfLength(notated);
+    if (value.HasType()) event->value = value;
+  }
   for (MxNote& note : event->notes) {
     note.withoutTremolo = true;
     note.tremolo = pugi::xml_node();

@@ -1,6 +1,7 @@
 #include "tools/explodeobserver.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tools {
 namespace {
@@ -31,8 +32,9 @@ StaffReport Refused(const StaffReport& staff) {
 
 }  // namespace
 
-void ExplodeObserver::Before(const simhost::Host& host, const EREGION& selection) {
+void ExplodeObserver::Before(const simhost::Host& host, const EREGION& selection, bool wherePossible) {
   _selection = selection;
+  _wherePossible = wherePossible;
   // The command reads the host's answer as a 16-bit number.
   _layerCount = std::int16_t(host.settings.maxLayersAnswer & 0xFFFF);
   _pictures.clear();
@@ -40,8 +42,15 @@ void ExplodeObserver::Before(const simhost::Host& host, const EREGION& selection
     const std::int16_t staff = host.document.SlotToStaff(std::int16_t(slot), selection.startStaffList);
     if (staff <= 0) continue;
     Picture picture;
-    picture.expected = Judge(host, staff);
+    picture.expected = Judge(host, staff, selection);
     picture.expected.slot = slot;
+    const StaffOutcome outcome = picture.expected.outcome;
+    if (outcome == StaffOutcome::kOtherLayerHoldsMusic || outcome == StaffOutcome::kChordTooLarge)
+      FindPassages(host, &picture.expected);
+    if (picture.expected.split)
+      for (std::int16_t measure = selection.startMeasure; measure <= selection.endMeasure; ++measure)
+        for (std::int16_t layer = 0; layer < _layerCount; ++layer)
+          picture.entries.push_back(host.document.Entries(staff, measure, layer));
     _pictures.push_back(std::move(picture));
   }
   // The staves are pictured together: a digest per staff would walk the whole document once for each.
@@ -63,7 +72,9 @@ std::vector<StaffReport> ExplodeObserver::After(const simhost::Host& host) const
     const Picture& picture = _pictures[i];
     StaffReport report = picture.expected;
     report.changed = digests[i] != picture.digest;
-    if (report.changed) {
+    if (report.split) {
+      JudgePassagesAfter(host.document, picture, &report);
+    } else if (report.changed) {
       DescribeExplosion(host.document, &report);
     } else if (report.outcome == StaffOutcome::kExploded) {
       // The staff qualified and yet nothing changed: the command gave up on a refused call.
@@ -76,7 +87,7 @@ std::vector<StaffReport> ExplodeObserver::After(const simhost::Host& host) const
 
 // The checks follow the command's own order, so that a staff with several
 // reasons gets the one the command stops at.
-StaffReport ExplodeObserver::Judge(const simhost::Host& host, std::int16_t staff) const {
+StaffReport ExplodeObserver::Judge(const simhost::Host& host, std::int16_t staff, const EREGION& selection) const {
   const simhost::Document& document = host.document;
   StaffReport report;
   report.staff = staff;
@@ -91,8 +102,8 @@ StaffReport ExplodeObserver::Judge(const simhost::Host& host, std::int16_t staff
   const std::vector<bool>& hidden = host.settings.hiddenLayers;
   if (!hidden.empty() && hidden[0]) return leftAlone(StaffOutcome::kLayerHidden);
 
-  const std::int16_t first = _selection.startMeasure;
-  const std::int16_t last = _selection.endMeasure;
+  const std::int16_t first = selection.startMeasure;
+  const std::int16_t last = selection.endMeasure;
   bool layerOneHoldsMusic = false;
   for (std::int16_t measure = first; measure >= 1 && measure <= last; ++measure)
     layerOneHoldsMusic = layerOneHoldsMusic || !document.Entries(staff, measure, 0).empty();
@@ -110,7 +121,7 @@ StaffReport ExplodeObserver::Judge(const simhost::Host& host, std::int16_t staff
   std::int32_t largest = 0;
   for (std::int16_t measure = first; measure <= last; ++measure)
     for (const EXENTRY& entry : document.Entries(staff, measure, 0)) {
-      anyWithin = anyWithin || EntryWithinSelection(measure, entry);
+      anyWithin = anyWithin || EntryWithinSelection(selection, measure, entry);
       if (!IsNoteEntry(entry)) continue;
       if (entry.noteCount > kLargestChordExploded && report.measure == 0) report.measure = measure;
       largest = std::max<std::int32_t>(largest, entry.noteCount);
@@ -159,10 +170,113 @@ void ExplodeObserver::DescribeExplosion(const simhost::Document& document, Staff
   report->notes = 0;
 }
 
-bool ExplodeObserver::EntryWithinSelection(std::int16_t measure, const EXENTRY& entry) const {
-  if (measure == _selection.startMeasure && entry.measurePos < _selection.startPos) return false;
-  if (measure == _selection.endMeasure && entry.measurePos > _selection.endPos) return false;
+bool ExplodeObserver::EntryWithinSelection(const EREGION& selection, std::int16_t measure, const EXENTRY& entry) {
+  if (measure == selection.startMeasure && entry.measurePos < selection.startPos) return false;
+  if (measure == selection.endMeasure && entry.measurePos > selection.endPos) return false;
   return true;
+}
+
+void ExplodeObserver::FindPassages(const simhost::Host& host, StaffReport* report) const {
+  const simhost::Document& document = host.document;
+  const std::int16_t staff = std::int16_t(report->staff);
+  // Per measure, the reason it belongs to no passage, in the order the command judges.
+  auto reasonOf = [&](std::int16_t measure, std::int32_t* layer) {
+    for (std::int16_t other = 1; other < _layerCount; ++other)
+      if (!document.Entries(staff, measure, other).empty()) {
+        *layer = other + 1;
+        return StaffOutcome::kOtherLayerHoldsMusic;
+      }
+    const std::vector<EXENTRY>& entries = document.Entries(staff, measure, 0);
+    if (entries.empty()) return StaffOutcome::kNothingSelected;
+    for (const EXENTRY& entry : entries)
+      if (IsNoteEntry(entry) && entry.noteCount > kLargestChordExploded) return StaffOutcome::kChordTooLarge;
+    return StaffOutcome::kExploded;
+  };
+  std::vector<MeasureSpan> passages;
+  for (std::int16_t measure = _selection.startMeasure; measure <= _selection.endMeasure; ++measure) {
+    std::int32_t layer = 0;
+    const StaffOutcome reason = reasonOf(measure, &layer);
+    if (reason == StaffOutcome::kExploded) {
+      AddMeasure(&passages, measure);
+      continue;
+    }
+    std::vector<LeftAloneSpan>& spans = report->leftAlone;
+    if (!spans.empty() && spans.back().measures.last + 1 == measure && spans.back().reason == reason &&
+        spans.back().layer == layer)
+      spans.back().measures.last = measure;
+    else
+      spans.push_back(LeftAloneSpan{MeasureSpan{measure, measure}, reason, layer});
+  }
+  for (const MeasureSpan& span : passages) {
+    EREGION narrowed = _selection;
+    if (span.first != _selection.startMeasure) narrowed.startPos = 0;
+    if (span.last != _selection.endMeasure) narrowed.endPos = kEndOfMeasure;
+    narrowed.startMeasure = std::int16_t(span.first);
+    narrowed.endMeasure = std::int16_t(span.last);
+    const StaffReport judged = Judge(host, staff, narrowed);
+    PassageReport passage;
+    passage.measures = span;
+    passage.outcome = judged.outcome;
+    passage.layers = judged.outcome == StaffOutcome::kExploded || judged.outcome == StaffOutcome::kTooFewLayers
+                         ? judged.layers
+                         : 0;
+    passage.notes = judged.notes;
+    report->passages.push_back(passage);
+  }
+  report->split = _wherePossible;
+}
+
+void ExplodeObserver::JudgePassagesAfter(const simhost::Document& document, const Picture& picture,
+                                         StaffReport* report) const {
+  const std::int16_t staff = std::int16_t(report->staff);
+  const std::int16_t first = _selection.startMeasure;
+  bool anyExploded = false;
+  bool anyRefused = false;
+  for (PassageReport& passage : report->passages) {
+    if (passage.outcome != StaffOutcome::kExploded) continue;
+    bool changed = false;
+    std::int32_t layers = 0;
+    for (std::int32_t measure = passage.measures.first; measure <= passage.measures.last; ++measure)
+      for (std::int16_t layer = 0; layer < _layerCount; ++layer) {
+        const std::vector<EXENTRY>& now = document.Entries(staff, std::int16_t(measure), layer);
+        const std::vector<EXENTRY>& before =
+            picture.entries[std::size_t((measure - first) * _layerCount + layer)];
+        changed = changed || now.size() != before.size() ||
+                  (!now.empty() && std::memcmp(now.data(), before.data(), now.size() * sizeof(EXENTRY)) != 0);
+        if (!now.empty()) layers = std::max<std::int32_t>(layers, layer + 1);
+      }
+    if (changed && layers >= 2) {
+      passage.layers = layers;
+      anyExploded = true;
+    } else {
+      passage.outcome = StaffOutcome::kHostRefused;
+      passage.layers = 0;
+      anyRefused = true;
+    }
+  }
+  if (anyExploded) {
+    const std::vector<PassageReport> passages = report->passages;
+    const std::vector<LeftAloneSpan> leftAlone = report->leftAlone;
+    DescribeExplosion(document, report);
+    report->split = true;
+    report->passages = passages;
+    report->leftAlone = leftAlone;
+    // Layers and measures of the passages alone: the measures left alone may hold other layers' music.
+    report->layers = 0;
+    std::vector<MeasureSpan> measures;
+    for (const MeasureSpan& span : report->measures)
+      for (std::int32_t measure = span.first; measure <= span.last; ++measure)
+        for (const PassageReport& passage : passages)
+          if (passage.outcome == StaffOutcome::kExploded && measure >= passage.measures.first &&
+              measure <= passage.measures.last) {
+            AddMeasure(&measures, measure);
+            report->layers = std::max(report->layers, passage.layers);
+            break;
+          }
+    report->measures = std::move(measures);
+  } else if (anyRefused) {
+    report->outcome = StaffOutcome::kHostRefused;
+  }
 }
 
 }  // namespace tools

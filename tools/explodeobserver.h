@@ -16,8 +16,10 @@ namespace tools {
 
 class ExplodeObserver {
  public:
-  // Takes the picture of every staff of the selection before the command runs.
-  void Before(const simhost::Host& host, const EREGION& selection);
+  // Takes the picture of every staff of the selection before the command
+  // runs; `wherePossible` tells whether the command runs with the option
+  // that explodes the passages of a staff that does not qualify as a whole.
+  void Before(const simhost::Host& host, const EREGION& selection, bool wherePossible = false);
 
   // Answers, per staff of the selection in slot order, what the command did
   // (compared with the picture Before took) or why it left the staff alone.
@@ -28,15 +30,24 @@ class ExplodeObserver {
   struct Picture {
     StaffReport expected;             // what the command should do, judged before the run
     simhost::StaffDigest digest;      // the staff's bytes before the run, as a digest
+    // A staff split into passages: its layers' entries per measure of the
+    // selection before the run, layer by layer (measure offset * layers + layer).
+    std::vector<std::vector<EXENTRY>> entries;
   };
 
-  StaffReport Judge(const simhost::Host& host, std::int16_t staff) const;
+  StaffReport Judge(const simhost::Host& host, std::int16_t staff, const EREGION& selection) const;
+  // Fills in the passages of a staff that does not qualify as a whole, and
+  // the measures outside them, each passage judged as if it alone were selected.
+  void FindPassages(const simhost::Host& host, StaffReport* report) const;
+  // Answers what became of a split staff's passages, from the entries before the run.
+  void JudgePassagesAfter(const simhost::Document& document, const Picture& picture, StaffReport* report) const;
   // Answers the staves pictured, in order.
   std::vector<std::int16_t> Staves() const;
   void DescribeExplosion(const simhost::Document& document, StaffReport* report) const;
-  bool EntryWithinSelection(std::int16_t measure, const EXENTRY& entry) const;
+  static bool EntryWithinSelection(const EREGION& selection, std::int16_t measure, const EXENTRY& entry);
 
   EREGION _selection{};
+  bool _wherePossible = false;
   std::int16_t _layerCount = 0;
   std::vector<Picture> _pictures;
 };

@@ -1,5 +1,8 @@
 #include "tools/explodereport.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace tools {
 namespace {
 
@@ -37,7 +40,74 @@ std::string ReasonLeftAlone(const StaffReport& staff) {
   return std::string();
 }
 
+// Answers why measures outside any passage were left alone.
+std::string SpanReason(const LeftAloneSpan& span) {
+  switch (span.reason) {
+    case StaffOutcome::kOtherLayerHoldsMusic:
+      return "layer " + std::to_string(span.layer) + " holds music";
+    case StaffOutcome::kChordTooLarge:
+      return "a chord of more than four notes";
+    default:
+      return "layer 1 is empty";
+  }
+}
+
+// Answers "measure 8 left alone: layer 2 holds music", one part per reason,
+// each naming all the measures left alone for it.
+std::vector<std::string> LeftAloneParts(const StaffReport& staff) {
+  std::vector<std::pair<std::string, std::vector<MeasureSpan>>> reasons;
+  auto add = [&reasons](const std::string& reason, const MeasureSpan& span) {
+    for (auto& entry : reasons)
+      if (entry.first == reason) {
+        entry.second.push_back(span);
+        return;
+      }
+    reasons.emplace_back(reason, std::vector<MeasureSpan>{span});
+  };
+  for (const PassageReport& passage : staff.passages) {
+    if (passage.outcome == StaffOutcome::kExploded) continue;
+    StaffReport alone;
+    alone.outcome = passage.outcome;
+    alone.layers = passage.layers;
+    alone.notes = passage.notes;
+    add(ReasonLeftAlone(alone), passage.measures);
+  }
+  for (const LeftAloneSpan& span : staff.leftAlone) add(SpanReason(span), span.measures);
+  std::vector<std::string> parts;
+  for (const auto& entry : reasons) parts.push_back(MeasuresText(entry.second) + " left alone: " + entry.first);
+  return parts;
+}
+
+// Answers what the command did to a staff it split into passages.
+std::string DescribePassages(const StaffReport& staff) {
+  // Exploded passages grouped by their number of layers, in the order met.
+  std::vector<std::pair<std::int32_t, std::vector<MeasureSpan>>> groups;
+  for (const PassageReport& passage : staff.passages) {
+    if (passage.outcome != StaffOutcome::kExploded) continue;
+    auto found = std::find_if(groups.begin(), groups.end(),
+                              [&passage](const auto& group) { return group.first == passage.layers; });
+    if (found == groups.end())
+      groups.emplace_back(passage.layers, std::vector<MeasureSpan>{passage.measures});
+    else
+      found->second.push_back(passage.measures);
+  }
+  std::string text;
+  for (const auto& group : groups)
+    text += (text.empty() ? "exploded into " : " and into ") + std::to_string(group.first) + " layers over " +
+            MeasuresText(group.second);
+  if (text.empty()) text = "nothing exploded";
+  for (const std::string& part : LeftAloneParts(staff)) text += "; " + part;
+  return text;
+}
+
 }  // namespace
+
+std::vector<MeasureSpan> ExplodedPassageSpans(const std::vector<PassageReport>& passages) {
+  std::vector<MeasureSpan> spans;
+  for (const PassageReport& passage : passages)
+    if (passage.outcome == StaffOutcome::kExploded) spans.push_back(passage.measures);
+  return spans;
+}
 
 const char* OutcomeCode(StaffOutcome outcome) {
   switch (outcome) {
@@ -82,6 +152,7 @@ std::string StaffLabel(const StaffReport& staff) {
 }
 
 std::string DescribeOutcome(const StaffReport& staff) {
+  if (staff.split) return DescribePassages(staff);
   if (staff.outcome == StaffOutcome::kExploded) {
     std::string text = "exploded into " + std::to_string(staff.layers) + " layers";
     if (!staff.measures.empty()) text += " over " + MeasuresText(staff.measures);
@@ -89,7 +160,12 @@ std::string DescribeOutcome(const StaffReport& staff) {
   }
   // The command saves nothing of a staff it leaves alone; a staff that changed
   // without being exploded shows a refusal in the middle of the command.
-  return std::string(staff.changed ? "changed but not exploded: " : "left alone: ") + ReasonLeftAlone(staff);
+  std::string text =
+      std::string(staff.changed ? "changed but not exploded: " : "left alone: ") + ReasonLeftAlone(staff);
+  // Tells the user where the where-possible option would help.
+  const std::vector<MeasureSpan> possible = ExplodedPassageSpans(staff.passages);
+  if (!possible.empty()) text += "; --where-possible would explode " + MeasuresText(possible);
+  return text;
 }
 
 std::string StaffLine(const StaffReport& staff) { return StaffLabel(staff) + ": " + DescribeOutcome(staff); }

@@ -28,6 +28,23 @@ struct MeasureSpan {
   bool operator==(const MeasureSpan& other) const { return first == other.first && last == other.last; }
 };
 
+// A passage of a staff the where-possible option split: a run of measures
+// judged and exploded on its own, as if it alone were selected.
+struct PassageReport {
+  MeasureSpan measures;
+  StaffOutcome outcome = StaffOutcome::kExploded;  // exploded, no chords, too few layers, host refused...
+  std::int32_t layers = 0;                         // exploded: the layers holding music in it now
+  std::int32_t notes = 0;                          // no chords, too few layers: notes of the largest chord
+};
+
+// Measures of a staff outside its passages, with the reason they belong to none.
+struct LeftAloneSpan {
+  MeasureSpan measures;
+  StaffOutcome reason = StaffOutcome::kOtherLayerHoldsMusic;  // other layer holds music, chord too large, or
+                                                              // nothing selected (layer 1 empty there)
+  std::int32_t layer = 0;                                     // another layer holds music: which, from 1
+};
+
 // One staff of the selection and what became of it. Which of the detail
 // fields mean something depends on the outcome; the others stay 0 or empty.
 struct StaffReport {
@@ -44,6 +61,13 @@ struct StaffReport {
   std::int32_t measure = 0;           // another layer holds music, chord too large: first measure where
   std::int32_t notes = 0;             // chord too large, no chords, too few layers: notes of the largest chord
   bool changed = false;               // the staff's music differs from before the run
+  // Where the staff does not qualify as a whole because another layer holds
+  // music or a chord is too large: its passages and the measures outside
+  // them. `split` tells whether the command processed the passages (the
+  // where-possible option was on) or they only tell what it would explode.
+  bool split = false;
+  std::vector<PassageReport> passages;
+  std::vector<LeftAloneSpan> leftAlone;
 };
 
 // One input file and what the run made of it.
@@ -63,6 +87,9 @@ struct BatchSummary {
   std::int32_t failed = 0;
   std::int32_t stavesExploded = 0;
 };
+
+// Answers the measures that passages with the outcome "exploded" cover.
+std::vector<MeasureSpan> ExplodedPassageSpans(const std::vector<PassageReport>& passages);
 
 // Answers the outcome's code in the JSON report ("exploded", "other-layer-holds-music", ...).
 const char* OutcomeCode(StaffOutcome outcome);

@@ -24,6 +24,9 @@
 namespace tools {
 namespace {
 
+// The options file's key of the where-possible option.
+constexpr const char* kWherePossibleKey = "ZKEXPLODELAYERS_WHERE_POSSIBLE";
+
 // A private settings folder that exists for the run, with the options the command line turned on.
 class SettingsFolder {
  public:
@@ -32,20 +35,48 @@ class SettingsFolder {
     std::remove((_path + "/zkpluginoptions.txt").c_str());
     rmdir(_path.c_str());
   }
-  std::string Make(bool duplicateUnisons, bool centerRests) {
+  std::string Make(const ToolOptions& options) {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/explode-layers-XXXXXX";
     if (mkdtemp(&pattern[0]) == nullptr) return std::string();
     _path = pattern;
-    std::ofstream options(_path + "/zkpluginoptions.txt");
-    options << "ZKEXPLODLAYERS_DUPLICATE_UNISONS=" << (duplicateUnisons ? 1 : 0) << "\n"
-            << "ZKEXPLODELAYERS_CENTER_RESTS=" << (centerRests ? 1 : 0) << "\n";
-    return options ? _path : std::string();
+    std::ofstream file(_path + "/zkpluginoptions.txt");
+    file << "ZKEXPLODLAYERS_DUPLICATE_UNISONS=" << (options.duplicateUnisons ? 1 : 0) << "\n"
+         << "ZKEXPLODELAYERS_CENTER_RESTS=" << (options.centerRests ? 1 : 0) << "\n"
+         << kWherePossibleKey << "=" << (options.wherePossible ? 1 : 0) << "\n";
+    return file ? _path : std::string();
   }
 
  private:
   std::string _path;
 };
+
+std::string Trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return std::string();
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+// Answers whether the options file of a settings folder turns the where-possible
+// option on, as the command reads it: the first line with the key decides.
+bool WherePossibleInFolder(const std::string& folder) {
+  std::ifstream file(folder + "/zkpluginoptions.txt");
+  std::string line;
+  while (std::getline(file, line)) {
+    const std::size_t equals = line.find('=');
+    if (equals == std::string::npos || !SameIgnoringCase(Trimmed(line.substr(0, equals)), kWherePossibleKey))
+      continue;
+    return Trimmed(line.substr(equals + 1)) == "1";
+  }
+  return false;
+}
 
 // Builds the selection of the options over the document; "" or what is wrong.
 std::string Selection(const ToolOptions& options, const simhost::Document& document, EREGION* region) {
@@ -149,7 +180,7 @@ int ExplodeFile(const ToolOptions& options, const std::string& input, const std:
   SettingsFolder privateSettings;
   host.settings.settingsFolder = options.settingsDir;
   if (options.settingsDir.empty()) {
-    host.settings.settingsFolder = privateSettings.Make(options.duplicateUnisons, options.centerRests);
+    host.settings.settingsFolder = privateSettings.Make(options);
     if (host.settings.settingsFolder.empty())
       return Failed(report, kFailure, "cannot make a settings folder for the run");
   }
@@ -170,7 +201,7 @@ int ExplodeFile(const ToolOptions& options, const std::string& input, const std:
     scores->measures = MeasureSpan{selection.startMeasure, selection.endMeasure};
   }
   ExplodeObserver observer;
-  observer.Before(host, selection);
+  observer.Before(host, selection, WherePossibleInFolder(host.settings.settingsFolder));
   PluginRunner plugin;
   const std::string path = options.plugin.empty() ? PluginRunner::DefaultPath() : options.plugin;
   std::string failure = plugin.Load(path);

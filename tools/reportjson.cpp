@@ -33,6 +33,33 @@ std::string SpansJson(const std::vector<MeasureSpan>& spans) {
   return text + "]";
 }
 
+std::string SpanJson(const MeasureSpan& span) {
+  return "[" + std::to_string(span.first) + ", " + std::to_string(span.last) + "]";
+}
+
+std::string PassagesJson(const StaffReport& staff) {
+  std::string text = "[";
+  for (const PassageReport& passage : staff.passages) {
+    JsonObject object;
+    object.Field("measures", SpanJson(passage.measures))
+        .Text("outcome", OutcomeCode(passage.outcome))
+        .Number("layers", passage.layers);
+    text += (text.size() > 1 ? ", " : "") + object.Close();
+  }
+  return text + "]";
+}
+
+std::string LeftAloneJson(const StaffReport& staff) {
+  std::string text = "[";
+  for (const LeftAloneSpan& span : staff.leftAlone) {
+    JsonObject object;
+    object.Field("measures", SpanJson(span.measures)).Text("outcome", OutcomeCode(span.reason));
+    if (span.reason == StaffOutcome::kOtherLayerHoldsMusic) object.Number("layer", span.layer);
+    text += (text.size() > 1 ? ", " : "") + object.Close();
+  }
+  return text + "]";
+}
+
 std::string StaffJson(const StaffReport& staff) {
   JsonObject object;
   object.Number("staff", staff.slot)
@@ -63,6 +90,11 @@ std::string StaffJson(const StaffReport& staff) {
     case StaffOutcome::kLayerHidden:
     case StaffOutcome::kHostRefused:
       break;
+  }
+  if (staff.split) {
+    object.Field("passages", PassagesJson(staff)).Field("leftAlone", LeftAloneJson(staff));
+  } else if (!ExplodedPassageSpans(staff.passages).empty()) {
+    object.Field("wherePossible", SpansJson(ExplodedPassageSpans(staff.passages)));
   }
   return object.Close();
 }

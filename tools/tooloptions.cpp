@@ -83,6 +83,9 @@ const char* ToolUsage() {
          "  --center-rests           centre the rests of the exploded layers on the middle line of\n"
          "                           the staff; rests that fill new layers outside the selection go\n"
          "                           four steps above the top line\n"
+         "  --where-possible         on a staff that cannot be exploded over the whole selection,\n"
+         "                           explode each passage that can (measures with music in layer 1\n"
+         "                           only and no chord of more than four notes)\n"
          "  --settings-dir DIR       use DIR as the host's settings folder (its options file as it is)\n"
          "  --print                  print the layers of the selection before and after (one input)\n"
          "  --plugin PATH            the plug-in library to load (default: the one built with the tool)\n"
@@ -117,6 +120,8 @@ std::string ParseToolOptions(int argc, char** argv, ToolOptions* options) {
       options->duplicateUnisons = true;
     } else if (argument == "--center-rests") {
       options->centerRests = true;
+    } else if (argument == "--where-possible") {
+      options->wherePossible = true;
     } else if (argument == "--settings-dir") {
       if (!value(&options->settingsDir) || options->settingsDir.empty()) return "--settings-dir needs a folder";
     } else if (argument == "--print") {
@@ -169,8 +174,8 @@ std::string ParseToolOptions(int argc, char** argv, ToolOptions* options) {
   }
   if (!options->demo && !options->dryRun && !options->IsBatch() && options->output.empty())
     return "an output file is needed: -o OUTPUT";
-  if (!options->settingsDir.empty() && (options->duplicateUnisons || options->centerRests))
-    return "--settings-dir cannot be combined with --duplicate-unisons or --center-rests";
+  if (!options->settingsDir.empty() && (options->duplicateUnisons || options->centerRests || options->wherePossible))
+    return "--settings-dir cannot be combined with --duplicate-unisons, --center-rests or --where-possible";
   return std::string();
 }
 

@@ -32,6 +32,7 @@ struct ToolOptions {
   double endOffset = 0;        // quarter notes into the last selected measure
   bool duplicateUnisons = false;
   bool centerRests = false;
+  bool wherePossible = false;  // explode the passages of a staff that does not qualify as a whole
   std::string settingsDir;
   bool print = false;
   std::string plugin;          // empty: the one built with the tool

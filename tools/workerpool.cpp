@@ -70,6 +70,53 @@ void PackStaff(const StaffReport& staff, Packer* out) {
   out->Number(staff.measure);
   out->Number(staff.notes);
   out->Number(staff.changed ? 1 : 0);
+  out->Number(staff.split ? 1 : 0);
+  out->Number(std::int32_t(staff.passages.size()));
+  for (const PassageReport& passage : staff.passages) {
+    out->Number(passage.measures.first);
+    out->Number(passage.measures.last);
+    out->Number(std::int32_t(passage.outcome));
+    out->Number(passage.layers);
+    out->Number(passage.notes);
+  }
+  out->Number(std::int32_t(staff.leftAlone.size()));
+  for (const LeftAloneSpan& span : staff.leftAlone) {
+    out->Number(span.measures.first);
+    out->Number(span.measures.last);
+    out->Number(std::int32_t(span.reason));
+    out->Number(span.layer);
+  }
+}
+
+bool UnpackOutcome(Unpacker* in, StaffOutcome* outcome) {
+  std::int32_t value = 0;
+  if (!in->Number(&value) || value < 0 || value > std::int32_t(StaffOutcome::kHostRefused)) return false;
+  *outcome = StaffOutcome(value);
+  return true;
+}
+
+// Reads the passages of a staff and the measures outside them.
+bool UnpackPassages(Unpacker* in, StaffReport* staff) {
+  std::int32_t split = 0;
+  std::int32_t count = 0;
+  if (!in->Number(&split) || !in->Number(&count) || count < 0) return false;
+  staff->split = split != 0;
+  for (std::int32_t i = 0; i < count; ++i) {
+    PassageReport passage;
+    if (!in->Number(&passage.measures.first) || !in->Number(&passage.measures.last) ||
+        !UnpackOutcome(in, &passage.outcome) || !in->Number(&passage.layers) || !in->Number(&passage.notes))
+      return false;
+    staff->passages.push_back(passage);
+  }
+  if (!in->Number(&count) || count < 0) return false;
+  for (std::int32_t i = 0; i < count; ++i) {
+    LeftAloneSpan span;
+    if (!in->Number(&span.measures.first) || !in->Number(&span.measures.last) || !UnpackOutcome(in, &span.reason) ||
+        !in->Number(&span.layer))
+      return false;
+    staff->leftAlone.push_back(span);
+  }
+  return true;
 }
 
 bool UnpackStaff(Unpacker* in, StaffReport* staff) {
@@ -90,7 +137,7 @@ bool UnpackStaff(Unpacker* in, StaffReport* staff) {
   if (!in->Number(&staff->layer) || !in->Number(&staff->measure) || !in->Number(&staff->notes) || !in->Number(&changed))
     return false;
   staff->changed = changed != 0;
-  return true;
+  return UnpackPassages(in, staff);
 }
 
 FileReport FailedJob(const std::string& why) {

@@ -30,6 +30,7 @@ constexpr std::int16_t kFillerRestPosition = 4;
 // after EXPLOD.
 constexpr const char* kDuplicateUnisonsKey = "ZKEXPLODLAYERS_DUPLICATE_UNISONS";
 constexpr const char* kCenterRestsKey = "ZKEXPLODELAYERS_CENTER_RESTS";
+constexpr const char* kWherePossibleKey = "ZKEXPLODELAYERS_WHERE_POSSIBLE";
 
 }  // namespace
 
@@ -54,7 +55,62 @@ bool PKExplodeLayerProcessor::SplitChord() {
 void PKExplodeLayerProcessor::ProcessStaff(std::int16_t staff) {
   const std::int16_t layerCount = HK_GetMaxLayers(kTonaroFrameworkVersion);
   if (layerCount < 2) return;
+  if (_ExplodeRange(staff, layerCount) != _RangeOutcome::kPassagesMayQualify || !_wherePossible) return;
 
+  // Each passage is exploded as if it alone were selected on the staff: the
+  // region is narrowed to it for the time it is processed.
+  PKMusicRegion* const selection = _region;
+  for (const _Passage& passage : _FindPassages(staff, layerCount)) {
+    PKMusicRegion narrowed(nullptr);
+    narrowed.SetRegion(selection);
+    if (passage.startMeasure != selection->GetStartMeasure()) narrowed.SetStartPos(0);
+    if (passage.endMeasure != selection->GetEndMeasure()) narrowed.SetEndPos(kEndOfMeasure);
+    narrowed.SetStartMeasure(passage.startMeasure);
+    narrowed.SetEndMeasure(passage.endMeasure);
+    _region = &narrowed;
+    _ExplodeRange(staff, layerCount);
+    _region = selection;
+  }
+}
+
+std::vector<PKExplodeLayerProcessor::_Passage> PKExplodeLayerProcessor::_FindPassages(std::int16_t staff,
+                                                                                       std::int16_t layerCount) {
+  std::vector<_Passage> passages;
+  if (_region->IsEmpty() || !_region->IsStaffIncluded(staff)) return passages;
+  const std::int16_t first = _region->GetStartMeasure();
+  const std::int16_t last = _region->GetEndMeasure();
+  // Per measure of the selection: whether it may belong to a passage.
+  std::vector<bool> open(std::size_t(last - first + 1), false);
+  auto mark = [&open, first](PKNoteEntry* entry, bool value) {
+    const std::int32_t offset = entry->GetMeasure() - first;
+    if (offset >= 0 && std::size_t(offset) < open.size()) open[std::size_t(offset)] = value;
+  };
+  PKNoteEntryLayer source(0, staff, first, last);
+  if (!source.Load() || !_AllOnStaff(&source, staff)) return passages;
+  for (std::int32_t i = 0; i < source.GetCount(); ++i) mark(source.GetItemAt(i), true);
+  for (std::int32_t i = 0; i < source.GetCount(); ++i) {
+    PKNoteEntry* entry = source.GetItemAt(i);
+    if (entry->IsNote() && entry->GetCount() > kLargestChordExploded) mark(entry, false);
+  }
+  // Music in another layer closes its measure, whether the host shows that layer or not.
+  for (std::int16_t index = 1; index < layerCount; ++index) {
+    PKNoteEntryLayer other(index, staff, first, last);
+    other.SetShownLayersOnly(false);
+    if (!other.Load() || !_AllOnStaff(&other, staff)) return std::vector<_Passage>();
+    for (std::int32_t i = 0; i < other.GetCount(); ++i) mark(other.GetItemAt(i), false);
+  }
+  for (std::int16_t measure = first; measure <= last; ++measure) {
+    if (!open[std::size_t(measure - first)]) continue;
+    if (!passages.empty() && passages.back().endMeasure == measure - 1)
+      passages.back().endMeasure = measure;
+    else
+      passages.push_back(_Passage{measure, measure});
+  }
+  return passages;
+}
+
+PKExplodeLayerProcessor::_RangeOutcome PKExplodeLayerProcessor::_ExplodeRange(std::int16_t staff,
+                                                                              std::int16_t layerCount) {
   EREGION selection;
   _region->GetZorvanRegion(&selection);
   const bool empty = selection.startMeasure == 0 && selection.endMeasure == 0;
@@ -63,11 +119,13 @@ void PKExplodeLayerProcessor::ProcessStaff(std::int16_t staff) {
 
   LayerPointer source(new PKNoteEntryLayer(0, staff, startMeasure, endMeasure));
   // A layer that cannot be loaded completely cannot be judged: leave the staff.
-  if (!source->Load() || source->GetCount() == 0 || !_AllOnStaff(source.get(), staff)) return;
+  if (!source->Load() || source->GetCount() == 0 || !_AllOnStaff(source.get(), staff))
+    return _RangeOutcome::kLeftAlone;
   // The other layers stay loaded: the new layers are written into the very
   // frames read to check that they are empty.
   std::vector<LayerPointer> table;
-  if (!_LoadOtherLayersEmpty(staff, layerCount, source->GetStartMeasure(), source->GetEndMeasure(), &table)) return;
+  if (!_LoadOtherLayersEmpty(staff, layerCount, source->GetStartMeasure(), source->GetEndMeasure(), &table))
+    return _RangeOutcome::kPassagesMayQualify;
 
   _sourceLayer = source.get();
   struct SourceReset {
@@ -76,11 +134,11 @@ void PKExplodeLayerProcessor::ProcessStaff(std::int16_t staff) {
   } resetSource{_sourceLayer};
 
   // Nothing of the staff lies inside the selection: nothing to explode.
-  if (!_FindSourceEntriesInRegion(staff)) return;
+  if (!_FindSourceEntriesInRegion(staff)) return _RangeOutcome::kLeftAlone;
 
   const std::int32_t largest = ScanLargestChord();
-  if (std::uint32_t(largest - 2) > 2u) return;
-  if (largest > layerCount || largest > kLargestChordExploded) return;
+  if (largest > kLargestChordExploded) return _RangeOutcome::kPassagesMayQualify;
+  if (std::uint32_t(largest - 2) > 2u || largest > layerCount) return _RangeOutcome::kLeftAlone;
   table.resize(std::size_t(largest));  // the layers left empty are released
   const bool secondSave = _NewLayersChangeAfterFirstSave();
 
@@ -91,7 +149,7 @@ void PKExplodeLayerProcessor::ProcessStaff(std::int16_t staff) {
     PKNoteEntryLayer* layer = table[std::size_t(k)].get();
     if (!layer->CopyEntriesFromLoaded(source.get()) || layer->GetCount() != source->GetCount() ||
         !_AllOnStaff(layer, staff))
-      return;
+      return _RangeOutcome::kLeftAlone;
   }
 
   // From the first save on, a refused call puts the staff back as it was.
@@ -116,6 +174,7 @@ void PKExplodeLayerProcessor::ProcessStaff(std::int16_t staff) {
     complete = source->Save();
   }
   if (!complete) undo.Restore();
+  return _RangeOutcome::kDone;
 }
 
 bool PKExplodeLayerProcessor::_AllOnStaff(PKNoteEntryLayer* layer, std::int16_t staff) {
@@ -334,6 +393,8 @@ void PKExplodeLayerProcessor::LoadUserOptions() {
   _duplicateUnisons = _ReadOption(kDuplicateUnisonsKey);
   _centerRests = false;
   _centerRests = _ReadOption(kCenterRestsKey);
+  _wherePossible = false;
+  _wherePossible = _ReadOption(kWherePossibleKey);
 }
 
 bool PKExplodeLayerProcessor::_ReadOption(const char* key) {

@@ -26,6 +26,8 @@ class PKExplodeLayerProcessor : public __PKBase {
   bool VerifyRegion();
   // Processes one staff, given by its instrument number; a staff that does
   // not qualify, or that the host cannot serve completely, is left untouched.
+  // With the where-possible option, a staff that does not qualify over the
+  // whole selection has each of its passages processed on its own.
   void ProcessStaff(std::int16_t staff);
   // Answers the largest note count of a note entry of the source layer, 0 without one.
   std::int32_t ScanLargestChord();
@@ -38,13 +40,32 @@ class PKExplodeLayerProcessor : public __PKBase {
   // its staff, the filler rests outside the region four steps above the top
   // line; note entries are left as they are.
   void CenterRests(PKNoteEntryLayer* layer);
-  // Reads the two options from the shared settings file.
+  // Reads the three options from the shared settings file.
   void LoadUserOptions();
 
   bool GetDuplicateUnisons() const { return _duplicateUnisons; }
   bool GetCenterRests() const { return _centerRests; }
+  bool GetWherePossible() const { return _wherePossible; }
 
  private:
+  // What processing the staff over the region's measures came to.
+  enum class _RangeOutcome {
+    kDone,                // exploded, or put back after a refused call
+    kLeftAlone,           // left alone for a reason passages do not change
+    kPassagesMayQualify,  // left alone: another layer holds music, or a chord is too large
+  };
+  // A run of measures of the selection, both ends included.
+  struct _Passage {
+    std::int16_t startMeasure;
+    std::int16_t endMeasure;
+  };
+  // Explodes the staff over the region as the command does for a selection.
+  _RangeOutcome _ExplodeRange(std::int16_t staff, std::int16_t layerCount);
+  // Answers the staff's passages within the region: the longest runs of
+  // measures where layer 1 holds entries, every other layer (shown or not)
+  // is empty and no chord has more than four notes; none when a layer cannot
+  // be loaded completely.
+  std::vector<_Passage> _FindPassages(std::int16_t staff, std::int16_t layerCount);
   // Loads the staff's layers of index 1 and up into `layers` (slot i holds
   // layer index i, slot 0 none) and answers whether they are empty in every
   // measure of the range, whether the host shows them or not; false when a
@@ -89,6 +110,7 @@ class PKExplodeLayerProcessor : public __PKBase {
 
   bool _duplicateUnisons = false;
   bool _centerRests = false;
+  bool _wherePossible = false;
   PKMusicRegion* _region = nullptr;
   PKNoteEntryLayer* _sourceLayer = nullptr;
   // What puts the staff being processed back after a refused call; set inside ProcessStaff.

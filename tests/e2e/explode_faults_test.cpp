@@ -2,9 +2,11 @@
 // in turn, and every staff must end either untouched byte for byte or exactly
 // as a run without the refusal leaves it (up to the numbers the host hands
 // out), with no frame left loaded. Where the refused call is one the command
-// makes to put a staff back, no note of layer 1 may be lost.
+// makes to put a staff back, no note of layer 1 may be lost. With the
+// where-possible option the same holds for each passage of a staff.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -115,6 +117,92 @@ const RegionCase kRegions[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Regions, ExplodeFaultSweep, ::testing::ValuesIn(kRegions),
                          [](const ::testing::TestParamInfo<RegionCase>& param) { return param.param.name; });
+
+// With the where-possible option, a staff whose layer 2 holds music in its
+// second measure is exploded in two passages, measures 1 and 3. Each refused
+// call must leave each passage either as it was, byte for byte, or as a run
+// without the refusal leaves it; measure 2 is never touched.
+class PassageFaults : public ExplodeFixture {
+ protected:
+  void BuildScore() {
+    host.document = simhost::Document();
+    score.Staves(1).Measures(3);
+    ASSERT_TRUE(score.Layer(1, 1, 1, "C4-E4-G4/4@s {3:2 D4-F4/8@a E4-G4/8 F4-A4/8} A4/4 r/4")) << score.LastError();
+    ASSERT_TRUE(score.Layer(1, 2, 1, "C4-E4/1"));
+    ASSERT_TRUE(score.Layer(1, 2, 2, "G3/1"));
+    ASSERT_TRUE(score.Layer(1, 3, 1, "C4-E4-G4-B4/2@t E4-G4/2"));
+    ASSERT_NE(0, host.document.AddSlur(score.EntryNumber(1, 1, 1, 0), score.EntryNumber(1, 1, 1, 2)));
+    ASSERT_NE(0, host.document.AddSlur(score.EntryNumber(1, 3, 1, 0), score.EntryNumber(1, 3, 1, 1)));
+  }
+  // The entries of every layer of a measure, as bytes, and as the notation reads them.
+  struct MeasurePicture {
+    std::vector<std::vector<EXENTRY>> entries;
+    std::string music;
+  };
+  MeasurePicture Picture(std::int16_t measure) const {
+    MeasurePicture picture;
+    for (std::int16_t layer = 1; layer <= 4; ++layer) {
+      picture.entries.push_back(host.document.Entries(1, measure, std::int16_t(layer - 1)));
+      picture.music += Layer(1, measure, layer) + " | ";
+    }
+    return picture;
+  }
+  static bool SameBytes(const MeasurePicture& a, const MeasurePicture& b) {
+    for (std::size_t layer = 0; layer < a.entries.size(); ++layer) {
+      const auto& x = a.entries[layer];
+      const auto& y = b.entries[layer];
+      if (x.size() != y.size() || (!x.empty() && std::memcmp(x.data(), y.data(), x.size() * sizeof(EXENTRY)) != 0))
+        return false;
+    }
+    return true;
+  }
+  std::size_t RunRefusing(std::uint32_t nth) {
+    BuildScore();
+    host.ClearCallLog();
+    host.ClearFailures();
+    if (nth > 0) host.FailCall("*", nth);
+    EXPECT_EQ(1, Explode(1, 1, 1, 3)) << "call " << nth;
+    host.ClearFailures();
+    return host.CallLogSize();
+  }
+};
+
+TEST_F(PassageFaults, EachPassageEndsAsItWasOrExplodedAsWithoutTheRefusal) {
+  WriteOptions("ZKEXPLODELAYERS_WHERE_POSSIBLE=1\n");
+  BuildScore();
+  const std::vector<MeasurePicture> before = {Picture(1), Picture(2), Picture(3)};
+  const std::size_t calls = RunRefusing(0);
+  const std::vector<MeasurePicture> clean = {Picture(1), Picture(2), Picture(3)};
+  ASSERT_FALSE(SameBytes(before[0], clean[0]));
+  ASSERT_TRUE(SameBytes(before[1], clean[1]));
+  ASSERT_FALSE(SameBytes(before[2], clean[2]));
+  ASSERT_GT(calls, 20u);
+
+  int firstExplodedSecondAsItWas = 0;
+  int firstAsItWasSecondExploded = 0;
+  for (std::uint32_t n = 1; n <= calls; ++n) {
+    RunRefusing(n);
+    const std::string where = "refused call " + std::to_string(n) + " (" +
+                              (n <= host.CallLogSize() ? host.CallLog()[n - 1] : std::string("none")) + ")";
+    EXPECT_EQ(0, host.OutstandingFrames()) << where;
+    EXPECT_TRUE(SameBytes(before[1], Picture(2))) << where << ": measure 2 was touched";
+    bool asItWas[2];
+    for (int p = 0; p < 2; ++p) {
+      const std::int16_t measure = std::int16_t(p == 0 ? 1 : 3);
+      const MeasurePicture after = Picture(measure);
+      asItWas[p] = SameBytes(before[std::size_t(measure - 1)], after);
+      if (!asItWas[p]) {
+        EXPECT_EQ(clean[std::size_t(measure - 1)].music, after.music)
+            << where << ": measure " << measure << " is neither as it was nor exploded as usual";
+      }
+    }
+    if (!asItWas[0] && asItWas[1]) ++firstExplodedSecondAsItWas;
+    if (asItWas[0] && !asItWas[1]) ++firstAsItWasSecondExploded;
+  }
+  // Refusals in the second passage leave the first exploded, and the other way round.
+  EXPECT_GT(firstExplodedSecondAsItWas, 5);
+  EXPECT_GT(firstAsItWasSecondExploded, 5);
+}
 
 // A save refused late in a run makes the command put the staff back; when
 // one of the calls that put it back is refused too, layer 1 must still hold

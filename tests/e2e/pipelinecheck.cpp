@@ -23,17 +23,18 @@ namespace {
 constexpr std::size_t kRunBytes = 8;
 constexpr std::int32_t kEighth = simhost::kQuarterNote / 2;
 
-// One settings folder per combination of the two options, made once.
-std::string SettingsFolder(bool duplicateUnisons, bool centerRests) {
-  static std::string folders[4];
-  std::string& folder = folders[(duplicateUnisons ? 1 : 0) + (centerRests ? 2 : 0)];
+// One settings folder per combination of the three options, made once.
+std::string SettingsFolder(bool duplicateUnisons, bool centerRests, bool wherePossible) {
+  static std::string folders[8];
+  std::string& folder = folders[(duplicateUnisons ? 1 : 0) + (centerRests ? 2 : 0) + (wherePossible ? 4 : 0)];
   if (folder.empty()) {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/pipeline-run-XXXXXX";
     if (mkdtemp(&pattern[0]) == nullptr) return std::string();
     std::ofstream options(pattern + "/zkpluginoptions.txt");
     options << "ZKEXPLODLAYERS_DUPLICATE_UNISONS=" << (duplicateUnisons ? 1 : 0) << "\n"
-            << "ZKEXPLODELAYERS_CENTER_RESTS=" << (centerRests ? 1 : 0) << "\n";
+            << "ZKEXPLODELAYERS_CENTER_RESTS=" << (centerRests ? 1 : 0) << "\n"
+            << "ZKEXPLODELAYERS_WHERE_POSSIBLE=" << (wherePossible ? 1 : 0) << "\n";
     if (options) folder = pattern;
   }
   return folder;
@@ -103,7 +104,7 @@ PipelineRun RunPipeline(const std::uint8_t* data, std::size_t size) {
   host.document = simhost::Document();
   host.settings = simhost::HostSettings();
   const bool duplicateUnisons = (run[0] & 1) != 0;
-  host.settings.settingsFolder = SettingsFolder(duplicateUnisons, (run[0] & 2) != 0);
+  host.settings.settingsFolder = SettingsFolder(duplicateUnisons, (run[0] & 2) != 0, (run[0] & 4) != 0);
   musicxml::MxHostBinding binding;
   const std::int16_t layers = std::int16_t(host.settings.maxLayersAnswer);
   if (!musicxml::MxHostImport::Import(score, layers, &host.document, &binding)) return outcome;

@@ -5,7 +5,7 @@
 //
 // | byte | meaning                                                             |
 // |------|---------------------------------------------------------------------|
-// | 0    | bit 0 duplicate unisons, bit 1 centre rests                         |
+// | 0    | bit 0 duplicate unisons, bit 1 centre rests, bit 2 where possible   |
 // | 1, 2 | first staff slot (from 1 on, modulo the staves) and how many more   |
 // | 3, 4 | first measure (from 1 on, modulo the measures) and how many more    |
 // | 5, 6 | start and end offset in eighths (end 0: the end of the measure)     |

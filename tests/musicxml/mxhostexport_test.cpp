@@ -121,4 +121,36 @@ TEST(MxHostExport, WritesASplitChordAsVoicesWithItsMarkingsOnLayerOne) {
   EXPECT_EQ((std::vector<std::string>{"P1 m1 @0", "P1 m1 @1"}), elements);
 }
 
+TEST(MxHostExport, WritesPlaceholderRestsBackWhereTheirLayerIsStillEmpty) {
+  // Voice 2 holds only unprinted rests in both measures; the command fills layer 2 of measure 1 only.
+  const std::string placeholder = "<note print-object=\"no\"><rest/><duration>16</duration><voice>2</voice>"
+                                  "<type>whole</type></note>";
+  const std::string chord = Note("C4", 16, "whole") +
+                            "<note><chord/><pitch><step>E</step><octave>4</octave></pitch><duration>16</duration>"
+                            "<voice>1</voice><type>whole</type></note><backup><duration>16</duration></backup>";
+  MxScore score;
+  ASSERT_TRUE(musicxml::MxReader::ReadMemory(testsupport::ScoreWith(chord + placeholder, chord + placeholder),
+                                             "placeholders.musicxml", &score));
+  simhost::Document document;
+  musicxml::MxHostBinding binding;
+  ASSERT_TRUE(musicxml::MxHostImport::Import(score, 4, &document, &binding));
+  // The host's layer 2 is empty: the placeholders are kept aside.
+  for (std::int16_t measure = 1; measure <= 2; ++measure) {
+    EXPECT_TRUE(document.Entries(simhost::LayerPlace{1, measure, 1}).empty()) << measure;
+    EXPECT_EQ(1u, binding.placeholders.count(simhost::LayerPlace{1, measure, 1})) << measure;
+  }
+  SplitLayerOne(&document, 1, 1, 2);
+  ASSERT_TRUE(musicxml::MxHostExport::Export(document, binding, &score));
+  std::string text;
+  ASSERT_TRUE(musicxml::MxWriter::WriteText(score, &text));
+  const std::size_t second = text.find("<measure number=\"2\"");
+  ASSERT_NE(std::string::npos, second);
+  const std::string first = text.substr(0, second);
+  EXPECT_EQ(std::string::npos, first.find("print-object")) << first;
+  EXPECT_NE(std::string::npos, first.find("<step>C</step>")) << first;
+  const std::string written = text.substr(second);
+  EXPECT_NE(std::string::npos, written.find("<note print-object=\"no\">\n        <rest />")) << written;
+  EXPECT_EQ(written.find("print-object"), written.rfind("print-object")) << "written back once";
+}
+
 }  // namespace

@@ -145,9 +145,9 @@ void ExpectMarkingsFollowTheNotes(const MxScore& before, const MxScore& after) {
       }
 }
 
-TEST(ExplodeCorpus, ExplodingEveryStaffKeepsEveryNote) {
-  const std::vector<std::string> files = testsupport::CorpusFiles();
-  ASSERT_GE(files.size(), 90u) << "corpus missing or incomplete at " << testsupport::CorpusDir();
+// Runs the tool with `options` on every corpus file and checks each output
+// against its input; answers how many outputs differ from their inputs.
+std::size_t ExpectEveryNoteKept(const std::vector<std::string>& files, const std::string& options) {
   const testsupport::TempFolder temporary;
   const std::string& folder = temporary.Path();
   std::vector<std::string> inputs;
@@ -157,19 +157,20 @@ TEST(ExplodeCorpus, ExplodingEveryStaffKeepsEveryNote) {
     SCOPED_TRACE(file);
     const std::string output = folder + "/" + testsupport::BaseName(file) + ".exploded.musicxml";
     std::string errors;
-    const int status = RunTool(file, output, &errors);
+    const int status = RunTool(file, output, &errors, options);
     const auto refused = kRefused.find(testsupport::BaseName(file));
     if (refused != kRefused.end()) {
       EXPECT_EQ(1, status);
       EXPECT_NE(std::string::npos, errors.find(refused->second)) << errors;
       continue;
     }
-    ASSERT_EQ(0, status) << errors;
+    EXPECT_EQ(0, status) << errors;
     MxScore before;
     MxScore after;
-    ASSERT_TRUE(musicxml::MxReader::ReadFile(file, &before));
+    EXPECT_TRUE(musicxml::MxReader::ReadFile(file, &before));
     const musicxml::MxResult read = musicxml::MxReader::ReadFile(output, &after);
-    ASSERT_TRUE(read) << read.Message();
+    EXPECT_TRUE(read) << read.Message();
+    if (status != 0 || !read) continue;
     // The writer streams its text a piece at a time: it must be what printing the whole document gives.
     EXPECT_EQ("", testsupport::DifferenceFromPugixmlPrint(testsupport::ReadWholeFile(output)));
     EXPECT_EQ("", MxEventList::Compare(MxEventList::NotesWithoutLayers(before), MxEventList::NotesWithoutLayers(after)));
@@ -179,7 +180,6 @@ TEST(ExplodeCorpus, ExplodingEveryStaffKeepsEveryNote) {
     inputs.push_back(file);
     outputs.push_back(output);
   }
-  EXPECT_GE(exploded, 40u) << "the command changed few files: is it running?";
   std::string errors;
   const std::vector<bool> inputValid = testsupport::ValidateWithSchema(inputs, &errors);
   const std::vector<bool> outputValid = testsupport::ValidateWithSchema(outputs, &errors);
@@ -188,6 +188,21 @@ TEST(ExplodeCorpus, ExplodingEveryStaffKeepsEveryNote) {
       EXPECT_TRUE(outputValid[i]) << outputs[i] << " does not validate:\n" << errors;
     }
   }
+  return exploded;
+}
+
+TEST(ExplodeCorpus, ExplodingEveryStaffKeepsEveryNote) {
+  const std::vector<std::string> files = testsupport::CorpusFiles();
+  ASSERT_GE(files.size(), 90u) << "corpus missing or incomplete at " << testsupport::CorpusDir();
+  EXPECT_GE(ExpectEveryNoteKept(files, ""), 40u) << "the command changed few files: is it running?";
+}
+
+TEST(ExplodeCorpus, ExplodingEveryPassageOfTheRealPiecesKeepsEveryNote) {
+  std::vector<std::string> pieces;
+  for (const std::string& file : testsupport::CorpusFiles())
+    if (file.find("/real/") != std::string::npos) pieces.push_back(file);
+  ASSERT_GE(pieces.size(), 30u) << "corpus missing or incomplete at " << testsupport::CorpusDir();
+  EXPECT_EQ(pieces.size(), ExpectEveryNoteKept(pieces, "--where-possible"));
 }
 
 // Per part, voice and kind, the articulations (with fermatas) and the slurs
@@ -319,6 +334,12 @@ TEST(ExplodeCorpus, MuseScoreReadsEveryOutputAsItReadsItsInput) {
     files.push_back(std::string(ZK_TEST_SCORES) + "/" + run.score);
     options.push_back(run.options);
   }
+  // The real pieces again, every passage that can be exploded exploded.
+  for (const std::string& file : testsupport::CorpusFiles())
+    if (file.find("/real/") != std::string::npos) {
+      files.push_back(file);
+      options.push_back("--where-possible");
+    }
   const testsupport::TempFolder temporary;
   std::vector<std::pair<std::string, std::string>> jobs;
   for (std::size_t i = 0; i < files.size(); ++i) {

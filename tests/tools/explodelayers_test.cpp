@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "musicxml/mxreader.h"
 #include "tests/musicxml/corpus.h"
@@ -395,6 +396,79 @@ TEST(ExplodeLayersTool, WritesATremoloNoteWithoutItsPartnerAsANoteOfItsOwnDurati
   EXPECT_EQ("E4/half start, G4/half stop, F4/half start, D5/half stop, ", voices[1]);
   EXPECT_EQ("C4/quarter, r/quarter, D4/half start, B4/half stop, ", voices[2]);
   EXPECT_EQ("r/quarter, r/quarter, r/quarter, r/quarter, ", voices[3]);
+}
+
+}  // namespace
+
+namespace {
+
+// Answers each <measure> of a MusicXML file as pugixml prints it.
+std::vector<std::string> PrintedMeasures(const std::string& path) {
+  std::vector<std::string> measures;
+  pugi::xml_document document;
+  if (!document.load_file(path.c_str())) return measures;
+  for (pugi::xml_node measure : document.child("score-partwise").child("part").children("measure")) {
+    std::ostringstream text;
+    measure.print(text);
+    measures.push_back(text.str());
+  }
+  return measures;
+}
+
+TEST(ExplodeLayersTool, WritesPlaceholderRestsBackWhereTheirLayerStaysEmpty) {
+  // Voice 2 holds only unprinted rests in measures 1 and 2, voice 3 in
+  // measure 3; measure 2 has a five-note chord, and voice 2 holds music in measure 4.
+  const std::string input = std::string(ZK_TEST_SCORES) + "/placeholder-rests.musicxml";
+  const testsupport::TempFolder temporary;
+  const ToolRun run = RunTool({input, "-o", temporary.File("out.musicxml"), "--where-possible"});
+  ASSERT_EQ(0, run.status) << run.errors;
+  // The placeholders are no music: measures 1 and 3 are exploded.
+  EXPECT_NE(std::string::npos,
+            run.errors.find("exploded into 2 layers over measures 1, 3; measure 2 left alone: a chord of more than "
+                            "four notes; measure 4 left alone: layer 2 holds music"))
+      << run.errors;
+  const std::vector<std::string> before = PrintedMeasures(input);
+  const std::vector<std::string> after = PrintedMeasures(temporary.File("out.musicxml"));
+  ASSERT_EQ(4u, before.size());
+  ASSERT_EQ(4u, after.size());
+  // Measure 1: layer 2 now holds the chords' lower notes, the placeholder is gone.
+  EXPECT_EQ(std::string::npos, after[0].find("print-object")) << after[0];
+  EXPECT_NE(std::string::npos, after[0].find("<voice>2</voice>")) << after[0];
+  // Measures 2 and 4 are as they were read.
+  EXPECT_EQ(before[1], after[1]);
+  EXPECT_EQ(before[3], after[3]);
+  // Measure 3: exploded into two layers, the placeholder of voice 3 written back unchanged.
+  const std::size_t placeholder = before[2].find("<note print-object=\"no\">");
+  ASSERT_NE(std::string::npos, placeholder);
+  EXPECT_NE(std::string::npos, after[2].find(before[2].substr(placeholder))) << after[2];
+  EXPECT_NE(std::string::npos, after[2].find("<voice>2</voice>")) << after[2];
+
+  // Without the option the staff is left alone, now for its chord: every measure as it was.
+  const ToolRun plain = RunTool({input, "-o", temporary.File("plain.musicxml")});
+  ASSERT_EQ(0, plain.status) << plain.errors;
+  EXPECT_NE(std::string::npos, plain.errors.find("left alone: layer 2 holds music (from measure 4); --where-possible "
+                                                 "would explode measures 1, 3"))
+      << plain.errors;
+  EXPECT_EQ(before, PrintedMeasures(temporary.File("plain.musicxml")));
+}
+
+TEST(ExplodeLayersTool, WritesAChordTremoloMemberWithoutItsPartnerWithoutTheTremolosTimeModification) {
+  // E4-G4 alternating with A3, each a dotted half with a 2:1 time modification
+  // lasting a dotted quarter. Split, E4 and the rests beside it in the new
+  // layers have no partner: a reader would take them at their written value.
+  const musicxml::MxScore score = ExplodedTestScore("fingered-tremolo-chord.musicxml");
+  ASSERT_FALSE(score.parts.empty());
+  std::map<std::int32_t, std::string> voices;
+  for (const auto& event : score.parts[0].measures[0].events) {
+    std::string& line = voices[event.voice];
+    line += event.rest ? "r" : std::string(1, event.notes[0].pitch.step) + std::to_string(event.notes[0].pitch.octave);
+    line += std::string("/") + musicxml::NoteTypeName(event.value.type);
+    line += std::string(std::size_t(event.value.dots), '.');
+    line += event.timeModification.present ? " 2:1" : "";
+    line += " " + event.duration.ToString() + ", ";
+  }
+  EXPECT_EQ("G4/half. 2:1 3/2, A3/half. 2:1 3/2, ", voices[1]);
+  EXPECT_EQ("E4/quarter. 3/2, r/quarter. 3/2, ", voices[2]);
 }
 
 }  // namespace

@@ -27,9 +27,9 @@ class ExplodeObserverTest : public e2e::ExplodeFixture {
   }
 
   // Runs the command on the region with the observer around it.
-  StaffReport Run(const EREGION& region) {
+  StaffReport Run(const EREGION& region, bool wherePossible = false) {
     tools::ExplodeObserver observer;
-    observer.Before(host, region);
+    observer.Before(host, region, wherePossible);
     EXPECT_EQ(1, Explode(region));
     const std::vector<StaffReport> reports = observer.After(host);
     EXPECT_EQ(1u, reports.size());
@@ -61,7 +61,7 @@ TEST_F(ExplodeObserverTest, NamesWhatTheCommandDidToEachKindOfStaff) {
        [](simhost::Host&, simhost::ScoreBuilder& built) { ASSERT_TRUE(built.Layer(1, 2, 3, "G5/1")); },
        kWhole,
        StaffOutcome::kOtherLayerHoldsMusic,
-       "left alone: layer 3 holds music (from measure 2)"},
+       "left alone: layer 3 holds music (from measure 2); --where-possible would explode measures 1, 3"},
       {"a hidden layer holds music",
        {"C4-E4/1", "", ""},
        [](simhost::Host& answering, simhost::ScoreBuilder& built) {
@@ -70,13 +70,14 @@ TEST_F(ExplodeObserverTest, NamesWhatTheCommandDidToEachKindOfStaff) {
        },
        kWhole,
        StaffOutcome::kOtherLayerHoldsMusic,
-       "left alone: layer 2 holds music (from measure 3)"},
+       "left alone: layer 2 holds music (from measure 3); --where-possible would explode measure 1"},
       {"five-note chord",
        {"C4-E4/1", "C4-E4-G4-B4-D5/2 C4-E4-G4-B4-D5-F5/2", "C4-E4-G4-B4-D5/1"},
        nothing,
        kWhole,
        StaffOutcome::kChordTooLarge,
-       "left alone: a chord of more than four notes (first in measure 2, the largest has 6)"},
+       "left alone: a chord of more than four notes (first in measure 2, the largest has 6); --where-possible would "
+       "explode measure 1"},
       {"single notes",
        {"C4/2 D4/2", "r/1", "E4/1"},
        nothing,
@@ -137,6 +138,73 @@ TEST_F(ExplodeObserverTest, NamesWhatTheCommandDidToEachKindOfStaff) {
     EXPECT_EQ(changed, report.changed);
     EXPECT_EQ(1, report.slot);
     EXPECT_EQ(1, report.staff);
+  }
+}
+
+TEST_F(ExplodeObserverTest, NamesWhatTheCommandDidToEachPassageWithTheWherePossibleOption) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> layerOne;
+    std::uint32_t refusedSaveFromEnd;  // 0: none; n: the n-th save from the last is refused
+    StaffOutcome outcome;
+    std::string text;
+    std::vector<tools::PassageReport> passages;
+  };
+  const Case cases[] = {
+      {"passages of different layers",
+       {"C4-E4-G4/1", "C4-E4/1", "D4-F4/1"},
+       0,
+       StaffOutcome::kExploded,
+       "exploded into 3 layers over measure 1 and into 2 layers over measure 3; measure 2 left alone: layer 2 "
+       "holds music",
+       {{{1, 1}, StaffOutcome::kExploded, 3, 0}, {{3, 3}, StaffOutcome::kExploded, 2, 0}}},
+      {"a passage of single notes",
+       {"C4-E4/1", "C4-E4/1", "D4/1"},
+       0,
+       StaffOutcome::kExploded,
+       "exploded into 2 layers over measure 1; measure 3 left alone: no chords (single notes only); measure 2 "
+       "left alone: layer 2 holds music",
+       {{{1, 1}, StaffOutcome::kExploded, 2, 0}, {{3, 3}, StaffOutcome::kNoChords, 0, 1}}},
+      {"the second passage refused",
+       {"C4-E4/1", "C4-E4/1", "D4-F4/1"},
+       1,
+       StaffOutcome::kExploded,
+       "exploded into 2 layers over measure 1; measure 3 left alone: the host refused a call; measure 2 left "
+       "alone: layer 2 holds music",
+       {{{1, 1}, StaffOutcome::kExploded, 2, 0}, {{3, 3}, StaffOutcome::kHostRefused, 0, 0}}},
+  };
+  WriteOptions("ZKEXPLODELAYERS_WHERE_POSSIBLE=1\n");
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    host.ClearFailures();
+    Build(test.layerOne);
+    ASSERT_TRUE(score.Layer(1, 2, 2, "G3/1"));
+    if (test.refusedSaveFromEnd > 0) {
+      // The saves of a clean run tell which one belongs to the second passage.
+      host.ClearCallLog();
+      EXPECT_EQ(1, Explode(kWhole));
+      std::vector<std::size_t> saves;
+      for (std::size_t i = 0; i < host.CallLog().size(); ++i)
+        if (host.CallLog()[i] == "HK_SaveTGF") saves.push_back(i + 1);
+      ASSERT_GE(saves.size(), test.refusedSaveFromEnd);
+      Build(test.layerOne);
+      ASSERT_TRUE(score.Layer(1, 2, 2, "G3/1"));
+      host.ClearCallLog();
+      host.FailCall("*", std::uint32_t(saves[saves.size() - test.refusedSaveFromEnd]));
+    }
+    const StaffReport report = Run(kWhole, true);
+    EXPECT_EQ(test.outcome, report.outcome);
+    EXPECT_EQ(test.text, tools::DescribeOutcome(report));
+    EXPECT_TRUE(report.split);
+    ASSERT_EQ(test.passages.size(), report.passages.size());
+    for (std::size_t i = 0; i < report.passages.size(); ++i) {
+      EXPECT_EQ(test.passages[i].measures, report.passages[i].measures) << i;
+      EXPECT_EQ(test.passages[i].outcome, report.passages[i].outcome) << i;
+      EXPECT_EQ(test.passages[i].layers, report.passages[i].layers) << i;
+    }
+    ASSERT_EQ(1u, report.leftAlone.size());
+    EXPECT_EQ((tools::MeasureSpan{2, 2}), report.leftAlone[0].measures);
+    EXPECT_EQ(2, report.leftAlone[0].layer);
   }
 }
 

@@ -60,12 +60,19 @@ TEST(ExplodeReport, NamesTheRightReasonForEachStaffInPrintAndInJson) {
                               Note("C4", 16, "whole") + Backup(16) + Note("C5", 16, "whole", 2)),
        {},
        "other-layer-holds-music",
-       "left alone: layer 2 holds music (from measure 2)"},
+       "left alone: layer 2 holds music (from measure 2); --where-possible would explode measure 1"},
+      {"a second voice in measure 2, exploded where possible",
+       testsupport::ScoreWith(Chord({"C4", "E4"}, 16, "whole"),
+                              Note("C4", 16, "whole") + Backup(16) + Note("C5", 16, "whole", 2)),
+       {"--where-possible"},
+       "exploded",
+       "exploded into 2 layers over measure 1; measure 2 left alone: layer 2 holds music"},
       {"a five-note chord in measure 2",
        testsupport::ScoreWith(Chord({"C4", "E4"}, 16, "whole"), Chord({"C4", "E4", "G4", "B4", "D5"}, 16, "whole")),
        {},
        "chord-too-large",
-       "left alone: a chord of more than four notes (first in measure 2, the largest has 5)"},
+       "left alone: a chord of more than four notes (first in measure 2, the largest has 5); --where-possible would "
+       "explode measure 1"},
       {"single notes",
        testsupport::ScoreWith(Note("C4", 8, "half") + Note("D4", 8, "half"), Note("E4", 16, "whole")),
        {},
@@ -147,10 +154,13 @@ TEST(ExplodeReport, JsonCarriesTheDetailsOfEachOutcome) {
        {"staffInPart", 1},
        {"partStaves", 1},
        {"outcome", "chord-too-large"},
-       {"text", "left alone: a chord of more than four notes (first in measure 1, the largest has 5)"},
+       {"text",
+        "left alone: a chord of more than four notes (first in measure 1, the largest has 5); --where-possible would "
+        "explode measures 2-4"},
        {"changed", false},
        {"notes", 5},
-       {"measure", 1}},
+       {"measure", 1},
+       {"wherePossible", {{2, 4}}}},
   };
   EXPECT_EQ(expected[0], staves[0]);
   EXPECT_EQ(expected[1], staves[3]);
@@ -162,6 +172,33 @@ TEST(ExplodeReport, JsonCarriesTheDetailsOfEachOutcome) {
     EXPECT_NE(std::string::npos, run.errors.find(label)) << run.errors;
     EXPECT_NE(std::string::npos, run.errors.find("): " + staff["text"].get<std::string>() + "\n")) << run.errors;
   }
+}
+
+TEST(ExplodeReport, JsonListsThePassagesOfAStaffExplodedWherePossible) {
+  // Measure 2 has a second voice, measure 3 a five-note chord, measure 4 single notes.
+  const testsupport::TempFolder folder;
+  // The measures after the first, each closing the one before.
+  const std::string later = Note("C4", 16, "whole") + Backup(16) + Note("C5", 16, "whole", 2) +
+                            "</measure>\n<measure number=\"3\">" +
+                            Chord({"C4", "E4", "G4", "B4", "D5"}, 16, "whole") +
+                            "</measure>\n<measure number=\"4\">" + Note("D4", 16, "whole");
+  folder.Write("in.musicxml", testsupport::ScoreWith(Chord({"C4", "E4", "G4"}, 16, "whole"), later));
+  const ToolRun run = RunTool({folder.File("in.musicxml"), "--dry-run", "--where-possible", "--report",
+                               folder.File("report.json")});
+  ASSERT_EQ(0, run.status) << run.errors;
+  const json staff = ReadJson(folder.Read("report.json"))["files"][0]["staves"][0];
+  EXPECT_EQ("exploded", staff["outcome"]);
+  EXPECT_EQ(
+      "exploded into 3 layers over measure 1; measure 4 left alone: no chords (single notes only); measure 2 left "
+      "alone: layer 2 holds music; measure 3 left alone: a chord of more than four notes",
+      staff["text"]);
+  EXPECT_EQ(json::parse(R"([{"measures": [1, 1], "outcome": "exploded", "layers": 3},
+                            {"measures": [4, 4], "outcome": "no-chords", "layers": 0}])"),
+            staff["passages"]);
+  EXPECT_EQ(json::parse(R"([{"measures": [2, 2], "outcome": "other-layer-holds-music", "layer": 2},
+                            {"measures": [3, 3], "outcome": "chord-too-large"}])"),
+            staff["leftAlone"]);
+  EXPECT_EQ(json({{1, 1}}), staff["measures"]);
 }
 
 TEST(ExplodeReport, QuietPrintsErrorsOnlyAndADryRunWritesNoScore) {

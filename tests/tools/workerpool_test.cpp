@@ -40,6 +40,10 @@ FileReport ReportOf(std::size_t job) {
     staff.measure = std::int32_t(s);
     staff.notes = 5;
     staff.changed = s % 2 == 0;
+    staff.split = s % 2 == 1;
+    staff.passages = {{{1, 2}, StaffOutcome::kExploded, 3, 0},
+                      {{4, std::int32_t(job + 4)}, StaffOutcome(std::int32_t(job) % 8), std::int32_t(s), 1}};
+    staff.leftAlone = {{{3, 3}, StaffOutcome::kOtherLayerHoldsMusic, std::int32_t(job % 4)}};
     report.staves.push_back(staff);
   }
   return report;
@@ -55,8 +59,17 @@ bool SameReport(const FileReport& a, const FileReport& b) {
     if (x.slot != y.slot || x.staff != y.staff || x.part != y.part || x.partName != y.partName ||
         x.staffInPart != y.staffInPart || x.partStaves != y.partStaves || x.outcome != y.outcome ||
         x.layers != y.layers || !(x.measures == y.measures) || x.layer != y.layer || x.measure != y.measure ||
-        x.notes != y.notes || x.changed != y.changed)
+        x.notes != y.notes || x.changed != y.changed || x.split != y.split ||
+        x.passages.size() != y.passages.size() || x.leftAlone.size() != y.leftAlone.size())
       return false;
+    for (std::size_t p = 0; p < x.passages.size(); ++p)
+      if (!(x.passages[p].measures == y.passages[p].measures) || x.passages[p].outcome != y.passages[p].outcome ||
+          x.passages[p].layers != y.passages[p].layers || x.passages[p].notes != y.passages[p].notes)
+        return false;
+    for (std::size_t p = 0; p < x.leftAlone.size(); ++p)
+      if (!(x.leftAlone[p].measures == y.leftAlone[p].measures) || x.leftAlone[p].reason != y.leftAlone[p].reason ||
+          x.leftAlone[p].layer != y.leftAlone[p].layer)
+        return false;
   }
   return true;
 }

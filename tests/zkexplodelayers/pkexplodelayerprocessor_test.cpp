@@ -56,6 +56,30 @@ TEST_F(UserOptions, BothKeysAsSpelled) {
   }
 }
 
+TEST_F(UserOptions, WherePossibleOnlyWhenItsOwnKeySaysOne) {
+  struct Case {
+    const char* file;
+    bool on;
+  };
+  const Case cases[] = {
+      {"", false},
+      {"ZKEXPLODELAYERS_WHERE_POSSIBLE=1\n", true},
+      {"zkexplodelayers_where_possible = 1 \r\n", true},
+      {"ZKEXPLODLAYERS_WHERE_POSSIBLE=1\n", false},  // spelled with the E, as the centre key
+      {"ZKEXPLODELAYERS_WHERE_POSSIBLE=yes\n", false},
+      {"ZKEXPLODELAYERS_WHERE_POSSIBLE=0\nZKEXPLODELAYERS_WHERE_POSSIBLE=1\n", false},
+      {"ZKEXPLODELAYERS_CENTER_RESTS=1\nZKEXPLODLAYERS_DUPLICATE_UNISONS=1\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    folder.Write(kZKOptionsFileName, c.file);
+    PKMusicRegion region(nullptr);
+    PKExplodeLayerProcessor processor(&region);
+    processor.LoadUserOptions();
+    EXPECT_EQ(c.on, processor.GetWherePossible());
+  }
+}
+
 TEST_F(UserOptions, MissingFileLeavesBothOff) {
   PKMusicRegion region(nullptr);
   PKExplodeLayerProcessor processor(&region);

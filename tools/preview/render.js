@@ -1,6 +1,7 @@
 #!/usr/bin/env node
 // Engraves every NAME.musicxml of a folder as NAME.svg with the verovio
-// toolkit: one tall page per excerpt, systems broken at a readable width.
+// toolkit: each excerpt (a few measures) on one system, the page as wide as
+// the music, so that the page can scale it to the column it stands in.
 // An excerpt that cannot be engraved gets NAME.error with the reason instead,
 // and the others are still engraved. Exit status 0 when the folder was
 // worked through, 1 when the renderer could not run at all (message on
@@ -10,12 +11,13 @@
 const fs = require('fs');
 const path = require('path');
 
-// Options for every excerpt: a page as wide as a reading column, as tall as the music.
+// Options for every excerpt: one system, the page fitted to it.
 const kOptions = {
-  pageWidth: 2100,
+  pageWidth: 60000,
   pageHeight: 60000,
   adjustPageHeight: true,
-  breaks: 'auto',
+  adjustPageWidth: true,
+  breaks: 'none',
   scale: 40,
   pageMarginLeft: 50,
   pageMarginRight: 50,

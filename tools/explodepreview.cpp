@@ -33,7 +33,7 @@ const char kStyle[] =
     ".key{margin-left:.8em;font-weight:bold}"
     "@media (max-width:1799px){.system-pair{grid-template-columns:1fr}}"
     "figure{margin:.3em 0}figcaption{font-weight:bold;margin-bottom:.2em}"
-    ".engraving svg{width:100%;height:auto}"
+    ".engraving>svg{max-width:100%;height:auto}"
     "p.render-error{color:#a00;border:1px solid #a00;padding:.5em}"
     ".changes:has(input.only-changed:checked) .system-pair[data-changed=\"no\"]{display:none}";
 

@@ -18,7 +18,7 @@ const kOptions = {
   adjustPageHeight: true,
   adjustPageWidth: true,
   breaks: 'none',
-  scale: 40,
+  scale: 70,
   pageMarginLeft: 50,
   pageMarginRight: 50,
   pageMarginTop: 50,
@@ -39,13 +39,19 @@ function loadVerovio() {
   }
 }
 
+// Gives the SVG its size in pixels beside its view box, so that a page shows it
+// at that size and shrinks it, in proportion, only where the column is narrower.
+function withSize(svg) {
+  return svg.replace(/<svg viewBox="0 0 (\d+) (\d+)"/, '<svg width="$1" height="$2" viewBox="0 0 $1 $2"');
+}
+
 // Answers the SVG of one excerpt, or throws with the reason it cannot be engraved.
 function engrave(toolkit, text) {
   if (!toolkit.loadData(text)) throw new Error('the engraver could not read the excerpt');
   const pages = toolkit.getPageCount();
   if (pages < 1) throw new Error('the engraver laid out no page');
   const parts = [];
-  for (let page = 1; page <= pages; ++page) parts.push(toolkit.renderToSVG(page));
+  for (let page = 1; page <= pages; ++page) parts.push(withSize(toolkit.renderToSVG(page)));
   return parts.join('\n');
 }
 

@@ -98,9 +98,13 @@ test('the page explodes an upload as the tool does, shows it and downloads it', 
               'the download is the tool\'s output byte for byte');
     assert.deepStrictEqual(outside, [], 'nothing is fetched from elsewhere');
 
+    // The README's picture of the page: from the top to the first system before and after.
     if (process.env.ZK_PAGE_SCREENSHOT) {
-      await page.evaluate(() => window.scrollTo(0, 0));
-      await page.screenshot({path: process.env.ZK_PAGE_SCREENSHOT});
+      await page.setViewport({width: 1900, height: 1000});
+      const bottom = await page.$eval(good + ' .system-pair', (pair) => pair.getBoundingClientRect().bottom +
+                                      window.scrollY);
+      await page.screenshot({path: process.env.ZK_PAGE_SCREENSHOT, captureBeyondViewport: true,
+        clip: {x: 0, y: 0, width: 1900, height: Math.ceil(bottom) + 10}});
     }
   } finally {
     await browser.close();

@@ -1,8 +1,8 @@
 // The --preview page as a reader sees it in Debian's chromium, headless:
 // each system's before and after side by side in a wide window and one over
-// the other in a narrower one, the music wider than the old 960 px column
-// either way, a long input path in the heading wrapped, and the switch that
-// leaves only the measures that changed.
+// the other in a narrower one, the music in columns wider than the old
+// 960 px page and large enough to read either way, a long input path in the
+// heading wrapped, and the switch that leaves only the measures that changed.
 'use strict';
 
 const assert = require('node:assert');
@@ -19,17 +19,27 @@ const kScore = 'lieder_Chopin_Op74-1_Zyczenie_lc30707789.musicxml';
 // Answers the boxes of the before and after figures of every system on the page.
 function systemBoxes(page) {
   return page.$$eval('.system-pair', (pairs) => pairs.map((pair) => {
-    const box = (selector) => {
-      const rect = pair.querySelector(selector).getBoundingClientRect();
-      return {left: rect.left, right: rect.right, top: rect.top, bottom: rect.bottom, width: rect.width};
+    const box = (figure) => {
+      const music = pair.querySelector(figure + ' .engraving > svg').getBoundingClientRect();
+      const column = pair.querySelector(figure).getBoundingClientRect();
+      return {left: music.left, right: music.right, top: music.top, bottom: music.bottom, height: music.height,
+        column: column.width};
     };
     return {
       changed: pair.dataset.changed,
       shown: pair.offsetParent !== null,
-      before: box('figure.before svg'),
-      after: box('figure.after svg'),
+      before: box('figure.before'),
+      after: box('figure.after'),
     };
   }));
+}
+
+// Each picture has a column wider than 960 px and the music in it is large enough to read.
+function readable(system) {
+  for (const figure of [system.before, system.after]) {
+    assert.ok(figure.column > 960, 'a column wider than 960 px: ' + JSON.stringify(system));
+    assert.ok(figure.height > 150, 'a system taller than 150 px: ' + JSON.stringify(system));
+  }
 }
 
 test('the preview shows before and after system by system, wide and readable', {timeout: 120000}, async () => {
@@ -58,14 +68,14 @@ test('the preview shows before and after system by system, wide and readable', {
       assert.ok(Math.abs(system.before.top - system.after.top) < 40, 'before and after side by side: ' +
                 JSON.stringify(system));
       assert.ok(system.after.left >= system.before.right, 'after to the right of before');
-      assert.ok(system.before.width > 960 && system.after.width > 960, 'wider than 960 px: ' + JSON.stringify(system));
+      readable(system);
     }
 
     await page.setViewport({width: 1400, height: 1000});
     systems = await systemBoxes(page);
     for (const system of systems) {
       assert.ok(system.after.top >= system.before.bottom, 'after under before: ' + JSON.stringify(system));
-      assert.ok(system.before.width > 960 && system.after.width > 960, 'wider than 960 px: ' + JSON.stringify(system));
+      readable(system);
     }
     for (let i = 1; i < systems.length; ++i)
       assert.ok(systems[i].before.top > systems[i - 1].after.bottom, 'each system\'s pair before the next');

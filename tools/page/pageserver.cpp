@@ -3,9 +3,12 @@
 #include <httplib.h>
 #include <malloc.h>
 #include <pthread.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <csignal>
 #include <iostream>
 #include <mutex>
@@ -163,11 +166,17 @@ int RunPageServer(const ToolOptions& options) {
   server.new_task_queue = [] { return new httplib::ThreadPool(kRequestThreads); };
   server.set_payload_max_length(kPageUploadLimit);
   server.set_read_timeout(5, 0);
+  // SO_REUSEADDR alone: a port another server holds is refused rather than shared.
+  server.set_socket_options([](int socket) {
+    int yes = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   Routes(&server, &slots);
   const int port = options.port > 0 ? (server.bind_to_port(options.address.c_str(), options.port) ? options.port : -1)
                                     : server.bind_to_any_port(options.address.c_str());
   if (port <= 0) {
-    std::cerr << "explode-layers: cannot listen on " << options.address << ":" << options.port << "\n";
+    std::cerr << "explode-layers: cannot listen on " << options.address << ":" << options.port << " ("
+              << std::strerror(errno) << ")\n";
     return kFailure;
   }
   const std::string host = options.address.find(':') != std::string::npos ? "[" + options.address + "]" : options.address;

@@ -1,7 +1,5 @@
 #include "tools/page/pageexplode.h"
 
-#include <unistd.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -11,20 +9,13 @@
 #include <sstream>
 #include <system_error>
 
-#include "musicxml/mxwriter.h"
-#include "tools/explodepreview.h"
 #include "tools/explodereport.h"
-#include "tools/fileexplode.h"
 #include "tools/reportjson.h"
-#include "tools/workerpool.h"
 
 namespace tools {
 namespace {
 
 const char* const kScoreExtensions[] = {".musicxml", ".xml", ".mxl"};
-const char kResultFolder[] = "result";
-const char kPicturesFile[] = "pictures.html";
-const char kPicturesProblemFile[] = "pictures.problem";
 
 // The private folder of one request, removed with everything in it, whatever
 // the workers left there.
@@ -60,28 +51,6 @@ bool WriteWhole(const std::string& path, const std::string& bytes) {
   std::ofstream stream(path, std::ios::binary);
   stream << bytes;
   return bool(stream);
-}
-
-// The work of one upload in its worker: explode it inside its own folder
-// (which also holds every temporary file of the run), leave the result and
-// the pictures there, and answer the report.
-FileReport ExplodeInFolder(const ToolOptions& options, const std::string& folder, const std::string& name,
-                           bool pictures) {
-  FileReport report;
-  if (chdir(folder.c_str()) != 0 || setenv("TMPDIR", folder.c_str(), 1) != 0) {
-    report.error = std::string("cannot enter the request's folder (") + std::strerror(errno) + ")";
-    return report;
-  }
-  PreviewScores scores;
-  ExplodeFile(options, name, std::string(kResultFolder) + "/" + name, &report, pictures ? &scores : nullptr);
-  if (!pictures || !report.done) return report;
-  std::vector<StaffEngraving> engravings;
-  const std::string problem = EngraveChangedStaves(report, scores, &engravings);
-  if (!problem.empty())
-    WriteWhole(kPicturesProblemFile, problem);
-  else
-    WriteWhole(kPicturesFile, StavesHtml(report, scores.measures, engravings));
-  return report;
 }
 
 std::string LinesJson(const std::vector<std::string>& lines) {
@@ -152,8 +121,8 @@ std::string Base64(const std::string& bytes) {
   return text;
 }
 
-std::string ExplodeUploads(const ToolOptions& options, const std::vector<Upload>& uploads, bool pictures,
-                           std::string* problem) {
+std::string ExplodeUploads(ExplodeServices::Lease* service, const std::vector<std::string>& arguments,
+                           const std::vector<Upload>& uploads, bool pictures, std::string* problem) {
   RequestFolder request;
   if (!request.Make()) {
     *problem = std::string("cannot make a folder for the request (") + std::strerror(errno) + ")";
@@ -175,20 +144,12 @@ std::string ExplodeUploads(const ToolOptions& options, const std::vector<Upload>
       refused[i] = names[i] + ": the upload could not be stored";
   }
   std::vector<std::string> results(uploads.size());
-  WorkerPool::Run(
-      uploads.size(), 1,
-      [&](std::size_t job) {
-        if (!refused[job].empty()) {
-          FileReport report;
-          report.error = refused[job];
-          return report;
-        }
-        return ExplodeInFolder(options, folders[job], names[job], pictures);
-      },
-      [&](std::size_t job, FileReport report) {
-        const std::string name = names[job].empty() ? uploads[job].name : names[job];
-        results[job] = ResultJson(name, folders[job], std::move(report), pictures);
-      });
+  for (std::size_t i = 0; i < uploads.size(); ++i) {
+    FileReport report;
+    report.error = refused[i];
+    if (refused[i].empty()) report = service->Explode(ExplodeJob{arguments, folders[i], names[i], pictures});
+    results[i] = ResultJson(names[i].empty() ? uploads[i].name : names[i], folders[i], std::move(report), pictures);
+  }
   std::string json = "{\"files\":[";
   for (std::size_t i = 0; i < results.size(); ++i) json += (i > 0 ? "," : "") + results[i];
   return json + "]}";

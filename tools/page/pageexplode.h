@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/tooloptions.h"
+#include "tools/page/explodeservice.h"
 
 namespace tools {
 
@@ -25,13 +25,14 @@ std::string UploadName(const std::string& given);
 // Answers whether the name ends with an extension the tool reads (.musicxml, .xml, .mxl).
 bool HasScoreExtension(const std::string& name);
 
-// Explodes the uploads one after the other in worker processes and answers
-// the JSON of the results: per file its name, whether it was done, the
-// tool's message when not, the report lines, the result's bytes (base64)
-// and, when `pictures`, the HTML of the changed staves before and after.
-// Answers "" when no private folder can be made (`problem` says why).
-std::string ExplodeUploads(const ToolOptions& options, const std::vector<Upload>& uploads, bool pictures,
-                           std::string* problem);
+// Explodes the uploads one after the other with the tool's arguments
+// (options only) through the service and answers the JSON of the results:
+// per file its name, whether it was done, the tool's message when not, the
+// report lines, the result's bytes (base64) and, when `pictures`, the HTML
+// of the changed staves before and after. Answers "" when no private folder
+// can be made (`problem` says why).
+std::string ExplodeUploads(ExplodeServices::Lease* service, const std::vector<std::string>& arguments,
+                           const std::vector<Upload>& uploads, bool pictures, std::string* problem);
 
 // Answers the bytes in base64.
 std::string Base64(const std::string& bytes);

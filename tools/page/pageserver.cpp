@@ -7,11 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
 #include <csignal>
 #include <iostream>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -19,6 +17,7 @@
 
 #include "tools/explodepreview.h"
 #include "tools/fileexplode.h"
+#include "tools/page/explodeservice.h"
 #include "tools/page/pageassets.h"
 #include "tools/page/pageexplode.h"
 #include "tools/page/pageoptions.h"
@@ -32,48 +31,12 @@ const char kJson[] = "application/json";
 // Threads that read requests; more requests than this wait in the queue of connections.
 constexpr std::size_t kRequestThreads = 16;
 
-// Lets at most a fixed number of requests explode at once; the others wait their turn.
-class Slots {
- public:
-  explicit Slots(std::int32_t count) : _free(count) {}
-  void Take() {
-    std::unique_lock<std::mutex> lock(_mutex);
-    _changed.wait(lock, [this] { return _free > 0; });
-    --_free;
-  }
-  void Give() {
-    {
-      std::lock_guard<std::mutex> lock(_mutex);
-      ++_free;
-    }
-    _changed.notify_one();
-  }
-
- private:
-  std::mutex _mutex;
-  std::condition_variable _changed;
-  std::int32_t _free;
-};
-
 void Refuse(httplib::Response& response, int status, const std::string& why) {
   response.status = status;
   response.set_content("{\"error\":" + JsonString(why) + "}", kJson);
 }
 
-// Parses the options of an upload as the command line would; "" or the tool's message.
-std::string UploadOptions(const std::vector<std::pair<std::string, std::string>>& fields, ToolOptions* options) {
-  std::vector<std::string> arguments = {"explode-layers"};
-  const std::string problem = PageArguments(fields, &arguments);
-  if (!problem.empty()) return problem;
-  // The input and output are the server's business; the parse needs a stand-in for them.
-  arguments.push_back("--dry-run");
-  arguments.push_back("upload.musicxml");
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(&argument[0]);
-  return ParseToolOptions(int(argv.size()), argv.data(), options);
-}
-
-void Explode(const httplib::Request& request, httplib::Response& response, Slots* slots) {
+void Explode(const httplib::Request& request, httplib::Response& response, ExplodeServices* services) {
   if (!request.is_multipart_form_data())
     return Refuse(response, 415, "the upload is to be multipart/form-data, with the scores as \"file\" fields");
   std::vector<Upload> uploads;
@@ -93,14 +56,18 @@ void Explode(const httplib::Request& request, httplib::Response& response, Slots
   if (uploads.empty()) return Refuse(response, 400, "the upload holds no file");
   if (uploads.size() > kPageFileLimit)
     return Refuse(response, 413, "at most " + std::to_string(kPageFileLimit) + " files at once");
+  std::vector<std::string> arguments;
+  std::string problem = PageArguments(fields, &arguments);
   ToolOptions options;
-  const std::string problem = UploadOptions(fields, &options);
+  if (problem.empty()) problem = ParseJobOptions(arguments, &options);
   if (!problem.empty()) return Refuse(response, 400, problem);
 
   std::string failure;
-  slots->Take();
-  const std::string json = ExplodeUploads(options, uploads, pictures, &failure);
-  slots->Give();
+  std::string json;
+  {
+    ExplodeServices::Lease service(services, services->Take());
+    json = ExplodeUploads(&service, arguments, uploads, pictures, &failure);
+  }
   // Hands the request's memory back to the system rather than keeping it for the next one.
   malloc_trim(0);
   if (json.empty()) return Refuse(response, 500, failure);
@@ -129,7 +96,7 @@ httplib::Server::HandlerResponse CheckLength(const httplib::Request& request, ht
   return httplib::Server::HandlerResponse::Handled;
 }
 
-void Routes(httplib::Server* server, Slots* slots) {
+void Routes(httplib::Server* server, ExplodeServices* services) {
   server->set_pre_routing_handler(CheckLength);
   for (const PageAsset& asset : PageAssets()) Serve(server, asset);
   server->Get("/preview.css", [](const httplib::Request&, httplib::Response& response) {
@@ -138,8 +105,8 @@ void Routes(httplib::Server* server, Slots* slots) {
   server->Get("/options", [](const httplib::Request&, httplib::Response& response) {
     response.set_content(PageOptionsJson(), kJson);
   });
-  server->Post("/explode", [slots](const httplib::Request& request, httplib::Response& response) {
-    Explode(request, response, slots);
+  server->Post("/explode", [services](const httplib::Request& request, httplib::Response& response) {
+    Explode(request, response, services);
   });
   server->set_post_routing_handler([](const httplib::Request&, httplib::Response& response) {
     // Nothing the page shows may come from elsewhere or run from an upload.
@@ -161,7 +128,13 @@ int RunPageServer(const ToolOptions& options) {
   pthread_sigmask(SIG_BLOCK, &stops, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 
-  Slots slots(options.jobs > 0 ? options.jobs : WorkerPool::CoreCount());
+  // The services are forked first, while this process has no other thread.
+  ExplodeServices services;
+  const std::string failure = services.Start(options.jobs > 0 ? options.jobs : WorkerPool::CoreCount());
+  if (!failure.empty()) {
+    std::cerr << "explode-layers: " << failure << "\n";
+    return kFailure;
+  }
   httplib::Server server;
   server.new_task_queue = [] { return new httplib::ThreadPool(kRequestThreads); };
   server.set_payload_max_length(kPageUploadLimit);
@@ -171,7 +144,7 @@ int RunPageServer(const ToolOptions& options) {
     int yes = 1;
     setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
-  Routes(&server, &slots);
+  Routes(&server, &services);
   const int port = options.port > 0 ? (server.bind_to_port(options.address.c_str(), options.port) ? options.port : -1)
                                     : server.bind_to_any_port(options.address.c_str());
   if (port <= 0) {

@@ -1,6 +1,5 @@
 #include "tools/explodepreview.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,13 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "musicxml/mxreader.h"
 #include "musicxml/mxwriter.h"
 #include "tools/previewexcerpt.h"
 #include "tools/previewrenderer.h"
+#include "tools/toolfiles.h"
 
 namespace tools {
 namespace {
@@ -36,46 +34,6 @@ const char kStyle[] =
     ".engraving>svg{max-width:100%;height:auto}"
     "p.render-error{color:#a00;border:1px solid #a00;padding:.5em}"
     ".changes:has(input.only-changed:checked) .system-pair[data-changed=\"no\"]{display:none}";
-
-// A folder of excerpts and their engravings that removes itself.
-class WorkFolder {
- public:
-  ~WorkFolder() {
-    if (_path.empty()) return;
-    if (DIR* folder = opendir(_path.c_str())) {
-      while (dirent* entry = readdir(folder))
-        if (entry->d_name[0] != '.') std::remove((_path + "/" + entry->d_name).c_str());
-      closedir(folder);
-    }
-    rmdir(_path.c_str());
-  }
-  bool Make() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/explode-preview-XXXXXX";
-    if (mkdtemp(&pattern[0]) == nullptr) return false;
-    _path = pattern;
-    return true;
-  }
-  const std::string& Path() const { return _path; }
-
- private:
-  std::string _path;
-};
-
-bool ReadWhole(const std::string& path, std::string* text) {
-  std::ifstream stream(path, std::ios::binary);
-  if (!stream) return false;
-  std::stringstream buffer;
-  buffer << stream.rdbuf();
-  *text = buffer.str();
-  return true;
-}
-
-bool WriteWhole(const std::string& path, const std::string& text) {
-  std::ofstream stream(path, std::ios::binary);
-  stream << text;
-  return bool(stream);
-}
 
 // Answers "" when a file can be written at `path`, or why not.
 std::string CheckWritable(const std::string& path) {
@@ -104,12 +62,12 @@ std::string ExcerptName(std::size_t staff, std::size_t system, const char* state
 // Answers the engraving the renderer left for an excerpt: its SVG, or the reason it gave.
 void TakeEngraving(const std::string& stem, std::string* svg, std::string* problem) {
   if (!problem->empty()) return;
-  if (ReadWhole(stem + ".svg", svg)) {
+  if (ReadWholeFile(stem + ".svg", svg)) {
     *svg = InlineSvg(*svg);
     return;
   }
   std::string reason;
-  ReadWhole(stem + ".error", &reason);
+  ReadWholeFile(stem + ".error", &reason);
   while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
   *problem = reason.empty() ? "the renderer left no engraving" : reason;
 }
@@ -275,15 +233,15 @@ std::string EngraveChangedStaves(const FileReport& report, const PreviewScores& 
   musicxml::MxResult read = musicxml::MxReader::ReadMemory(scores.before, "before.musicxml", &before);
   if (read) read = musicxml::MxReader::ReadMemory(scores.after, "after.musicxml", &after);
   if (!read) return "cannot read the score back for the preview: " + read.Message();
-  WorkFolder work;
-  if (!work.Make()) return std::string("cannot make a folder for the preview (") + std::strerror(errno) + ")";
+  TemporaryFolder work;
+  if (!work.Make("explode-preview")) return std::string("cannot make a folder for the preview (") + std::strerror(errno) + ")";
   const std::vector<MeasureSpan> spans = SystemSpans(scores.measures);
   auto excerpt = [&work](const musicxml::MxScore& score, const StaffReport& staff, const MeasureSpan& span,
                          const std::string& name) {
     std::string text;
     const std::string why = StaffExcerpt(score, staff.part, staff.staffInPart, span, &text);
     if (!why.empty()) return why;
-    return WriteWhole(work.Path() + "/" + name + ".musicxml", text) ? std::string() : "cannot write the excerpt";
+    return WriteWholeFile(work.Path() + "/" + name + ".musicxml", text) ? std::string() : "cannot write the excerpt";
   };
   for (std::size_t i = 0; i < changed.size(); ++i) {
     for (std::size_t s = 0; s < spans.size(); ++s) {

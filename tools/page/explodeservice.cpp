@@ -7,25 +7,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 
 #include "tools/explodepreview.h"
 #include "tools/fileexplode.h"
+#include "tools/toolfiles.h"
 #include "tools/workerpool.h"
 
 namespace tools {
 namespace {
-
-bool WriteAll(int channel, const std::string& bytes) {
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t count = write(channel, bytes.data() + written, bytes.size() - written);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return false;
-    written += std::size_t(count);
-  }
-  return true;
-}
 
 bool ReadAll(int channel, std::size_t size, std::string* bytes) {
   bytes->assign(size, '\0');
@@ -48,7 +37,7 @@ bool Send(int channel, const std::vector<std::string>& texts) {
     number(std::uint32_t(text.size()));
     bytes += text;
   }
-  return WriteAll(channel, bytes);
+  return WriteToDescriptor(channel, bytes);
 }
 
 bool Receive(int channel, std::vector<std::string>* texts) {
@@ -101,12 +90,6 @@ FileReport Failed(const std::string& why) {
   return report;
 }
 
-bool WriteWhole(const std::string& path, const std::string& bytes) {
-  std::ofstream stream(path, std::ios::binary);
-  stream << bytes;
-  return bool(stream);
-}
-
 }  // namespace
 
 std::string ParseJobOptions(const std::vector<std::string>& arguments, ToolOptions* options) {
@@ -134,9 +117,9 @@ FileReport ExplodeStoredUpload(const ExplodeJob& job) {
   std::vector<StaffEngraving> engravings;
   const std::string why = EngraveChangedStaves(report, scores, &engravings);
   if (!why.empty())
-    WriteWhole(kPicturesProblemFile, why);
+    WriteWholeFile(kPicturesProblemFile, why);
   else
-    WriteWhole(kPicturesFile, StavesHtml(report, scores.measures, engravings));
+    WriteWholeFile(kPicturesFile, StavesHtml(report, scores.measures, engravings));
   return report;
 }
 

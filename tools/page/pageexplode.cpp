@@ -2,56 +2,17 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <system_error>
 
 #include "tools/explodereport.h"
 #include "tools/reportjson.h"
+#include "tools/toolfiles.h"
 
 namespace tools {
 namespace {
 
 const char* const kScoreExtensions[] = {".musicxml", ".xml", ".mxl"};
-
-// The private folder of one request, removed with everything in it, whatever
-// the workers left there.
-class RequestFolder {
- public:
-  ~RequestFolder() {
-    std::error_code ignored;
-    if (!_path.empty()) std::filesystem::remove_all(_path, ignored);
-  }
-  bool Make() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/explode-page-XXXXXX";
-    if (mkdtemp(&pattern[0]) == nullptr) return false;
-    _path = pattern;
-    return true;
-  }
-  const std::string& Path() const { return _path; }
-
- private:
-  std::string _path;
-};
-
-bool ReadWhole(const std::string& path, std::string* bytes) {
-  std::ifstream stream(path, std::ios::binary);
-  if (!stream) return false;
-  std::stringstream buffer;
-  buffer << stream.rdbuf();
-  *bytes = buffer.str();
-  return true;
-}
-
-bool WriteWhole(const std::string& path, const std::string& bytes) {
-  std::ofstream stream(path, std::ios::binary);
-  stream << bytes;
-  return bool(stream);
-}
 
 std::string LinesJson(const std::vector<std::string>& lines) {
   std::string json = "[";
@@ -68,15 +29,15 @@ std::string ResultJson(const std::string& name, const std::string& folder, FileR
     return json + ",\"done\":false,\"error\":" + JsonString(report.error) + "}";
   }
   std::string result;
-  if (!ReadWhole(folder + "/" + kResultFolder + "/" + name, &result))
+  if (!ReadWholeFile(folder + "/" + kResultFolder + "/" + name, &result))
     return json + ",\"done\":false,\"error\":" + JsonString(name + ": the result could not be read back") + "}";
   report.input = name;
   report.output = name;
   json += ",\"done\":true,\"lines\":" + LinesJson(FileReportLines(report)) + ",\"result\":" + JsonString(Base64(result));
   std::string html;
   std::string problem;
-  if (pictures && !ReadWhole(folder + "/" + kPicturesFile, &html) &&
-      !ReadWhole(folder + "/" + kPicturesProblemFile, &problem))
+  if (pictures && !ReadWholeFile(folder + "/" + kPicturesFile, &html) &&
+      !ReadWholeFile(folder + "/" + kPicturesProblemFile, &problem))
     problem = "the pictures were not made";
   if (pictures) json += ",\"pictures\":" + JsonString(html) + ",\"picturesProblem\":" + JsonString(problem);
   return json + "}";
@@ -123,8 +84,9 @@ std::string Base64(const std::string& bytes) {
 
 std::string ExplodeUploads(ExplodeServices::Lease* service, const std::vector<std::string>& arguments,
                            const std::vector<Upload>& uploads, bool pictures, std::string* problem) {
-  RequestFolder request;
-  if (!request.Make()) {
+  // Every file of the request, and every temporary file of its workers, goes in here.
+  TemporaryFolder request;
+  if (!request.Make("explode-page")) {
     *problem = std::string("cannot make a folder for the request (") + std::strerror(errno) + ")";
     return std::string();
   }
@@ -140,7 +102,7 @@ std::string ExplodeUploads(ExplodeServices::Lease* service, const std::vector<st
     else if (!HasScoreExtension(names[i]))
       refused[i] = names[i] + ": not a MusicXML file (.musicxml, .xml or .mxl)";
     else if (!std::filesystem::create_directories(folders[i] + "/" + kResultFolder) ||
-             !WriteWhole(folders[i] + "/" + names[i], uploads[i].bytes))
+             !WriteWholeFile(folders[i] + "/" + names[i], uploads[i].bytes))
       refused[i] = names[i] + ": the upload could not be stored";
   }
   std::vector<std::string> results(uploads.size());

@@ -2,15 +2,16 @@
 // puppeteer-core against a server the test starts. A corpus score and a
 // broken file are uploaded together with options set; the page must show
 // the tool's own report lines and message, a before and an after picture
-// for each changed staff, and download the tool's output byte for byte.
+// for each changed staff, and download the tool's output byte for byte;
+// several results download as one zip of the tool's outputs.
 'use strict';
 
 const assert = require('node:assert');
+const childProcess = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const {test} = require('node:test');
-const puppeteer = require('puppeteer-core');
-const {corpus, makeFolder, reportLines, runTool, startServer} = require('./serverrun');
+const {corpus, launchBrowser, makeFolder, reportLines, runTool, startServer} = require('./serverrun');
 
 const kScore = 'lieder_Brahms_Op7-6_Heimkehr_lc5653497.musicxml';
 const kOptions = {staves: '2-3', measures: '1-12'};
@@ -40,12 +41,7 @@ test('the page explodes an upload as the tool does, shows it and downloads it', 
   assert.ok(changed.length > 0, 'the options change a staff of the score');
 
   const server = await startServer(['-j', '2']);
-  const browser = await puppeteer.launch({
-    executablePath: process.env.ZK_CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu'],
-    userDataDir: path.join(folder, 'profile'),
-  });
+  const browser = await launchBrowser(folder);
   try {
     const page = await browser.newPage();
     await page.setViewport({width: 1600, height: 1000});
@@ -111,6 +107,48 @@ test('the page explodes an upload as the tool does, shows it and downloads it', 
     const ended = await server.stop();
     assert.deepStrictEqual(ended, {code: 0, signal: null}, server.errors());
     assert.deepStrictEqual(fs.readdirSync(server.temp), [], 'the server leaves no temporary file');
+    fs.rmSync(server.temp, {recursive: true, force: true});
+    fs.rmSync(folder, {recursive: true, force: true});
+  }
+});
+
+test('several results download as one zip of the tool\'s outputs', {timeout: 180000}, async () => {
+  const folder = makeFolder('zkpage-zip-');
+  const scores = [path.join(corpus, 'real', kScore), path.join(corpus, 'edge', '21b-Chords-TwoNotes.xml')];
+  fs.mkdirSync(path.join(folder, 'tool'));
+  for (const score of scores) {
+    const name = path.basename(score);
+    fs.copyFileSync(score, path.join(folder, name));
+    const tool = runTool(folder, [name, '-o', 'tool/' + name]);
+    assert.strictEqual(tool.status, 0, tool.errors);
+  }
+  const server = await startServer();
+  const browser = await launchBrowser(folder);
+  try {
+    const page = await browser.newPage();
+    const downloads = path.join(folder, 'downloads');
+    fs.mkdirSync(downloads);
+    const session = await page.createCDPSession();
+    await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+    await page.goto(server.address, {waitUntil: 'networkidle0'});
+    await (await page.$('#files')).uploadFile(...scores.map((score) => path.join(folder, path.basename(score))));
+    await page.click('#pictures');
+    await page.click('#go');
+    await page.waitForSelector('#download-all a.download', {timeout: 120000});
+    await page.click('#download-all a.download');
+    const archive = path.join(downloads, 'exploded.zip');
+    assert.ok(await waitForFile(archive, 30000), 'the zip is downloaded');
+    for (const score of scores) {
+      const name = path.basename(score);
+      const member = childProcess.execFileSync('unzip', ['-p', archive, name], {maxBuffer: 64 << 20});
+      assert.ok(member.equals(fs.readFileSync(path.join(folder, 'tool', name))), name + ': the tool\'s output');
+    }
+    const listing = childProcess.execFileSync('unzip', ['-Z1', archive], {encoding: 'utf8'});
+    assert.deepStrictEqual(listing.trim().split('\n').sort(), scores.map((score) => path.basename(score)).sort());
+  } finally {
+    await browser.close();
+    const ended = await server.stop();
+    assert.deepStrictEqual(ended, {code: 0, signal: null}, server.errors());
     fs.rmSync(server.temp, {recursive: true, force: true});
     fs.rmSync(folder, {recursive: true, force: true});
   }

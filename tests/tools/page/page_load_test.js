@@ -97,7 +97,9 @@ test(`${kUploads} uploads, ${kConcurrency} at a time, then malformed requests`, 
     assert.strictEqual(sent, kUploads, 'every upload was sent in time');
     const after = residentKiB(server.pid);
     console.log(`resident memory: ${before} KiB after the first uploads, ${after} KiB after ${sent} more`);
-    assert.ok(after <= before * 1.5 + 16384, `memory back near its start: ${before} KiB before, ${after} KiB after`);
+    // Under AddressSanitizer freed memory waits in the sanitizer's quarantine; the native build checks it.
+    if (!process.env.ZK_SANITIZED_TOOL)
+      assert.ok(after <= before * 1.5 + 16384, `memory back near its start: ${before} KiB before, ${after} KiB after`);
     assert.deepStrictEqual(fs.readdirSync(server.temp), [], 'no temporary file left');
 
     const good = uploadRequest(port, body);

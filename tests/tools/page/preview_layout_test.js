@@ -9,8 +9,7 @@ const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
 const {test} = require('node:test');
-const puppeteer = require('puppeteer-core');
-const {corpus, makeFolder, runTool} = require('./serverrun');
+const {corpus, launchBrowser, makeFolder, runTool} = require('./serverrun');
 
 // The piano's upper staff of this song is exploded from measure 10 on: of
 // measures 1-12, only the third system changes.
@@ -52,12 +51,7 @@ test('the preview shows before and after system by system, wide and readable', {
     '--preview', 'page.html']);
   assert.strictEqual(run.status, 0, run.errors);
 
-  const browser = await puppeteer.launch({
-    executablePath: process.env.ZK_CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu'],
-    userDataDir: path.join(folder, 'profile'),
-  });
+  const browser = await launchBrowser(folder);
   try {
     const page = await browser.newPage();
     await page.setViewport({width: 2200, height: 1200});

@@ -1,6 +1,6 @@
 // Starts explode-layers --serve for a test, with a temporary folder of its
-// own, reads its address, and stops it with Ctrl-C's signal; also runs the
-// tool on files as a user does, to compare the page with the tool.
+// own, reads its address, and stops it with Ctrl-C's signal; runs the tool on
+// files as a user does, to compare the page with the tool; starts chromium.
 'use strict';
 
 const childProcess = require('child_process');
@@ -69,4 +69,15 @@ function reportLines(errors) {
   return errors.split('\n').filter((line) => line !== '');
 }
 
-module.exports = {corpus, makeFolder, residentKiB, reportLines, runTool, startServer, tool};
+// Starts Debian's chromium, headless, with a profile in `folder`.
+function launchBrowser(folder) {
+  const puppeteer = require('puppeteer-core');
+  return puppeteer.launch({
+    executablePath: process.env.ZK_CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu'],
+    userDataDir: path.join(folder, 'profile'),
+  });
+}
+
+module.exports = {corpus, launchBrowser, makeFolder, residentKiB, reportLines, runTool, startServer, tool};

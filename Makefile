@@ -75,7 +75,7 @@ preview-deps:
 # The page of --serve: Debian's cpp-httplib; its browser test drives chromium
 # with puppeteer-core, pinned by tools/page/package-lock.json and installed into
 # tools/page/node_modules when missing (it never downloads a browser of its own).
-PACKAGES += libcpp-httplib-dev
+PACKAGES += libcpp-httplib-dev pkgconf
 deps: page-deps
 .PHONY: page-deps
 page-deps: preview-deps

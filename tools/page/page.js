@@ -172,8 +172,8 @@ async function explode(event) {
   document.getElementById('go').disabled = true;
   try {
     const response = await fetch('/explode', {method: 'POST', body: form});
-    const answer = await response.json();
-    if (!response.ok) return setStatus(answer.error || 'the server answered ' + response.status, true);
+    const answer = await response.json().catch(() => ({}));
+    if (!response.ok) return setStatus(answer.error || 'The server answered ' + response.status, true);
     showResults(answer);
   } catch (error) {
     setStatus('The server could not be reached: ' + error.message, true);

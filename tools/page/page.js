@@ -183,17 +183,19 @@ async function explode(event) {
 }
 
 function setUp() {
+  // A score dropped beside the drop zone is taken too, rather than opened in place of the page.
+  window.addEventListener('dragover', (event) => event.preventDefault());
+  window.addEventListener('drop', (event) => {
+    event.preventDefault();
+    addFiles(event.dataTransfer.files);
+  });
   const drop = document.getElementById('drop');
   drop.addEventListener('dragover', (event) => {
     event.preventDefault();
     drop.classList.add('over');
   });
   drop.addEventListener('dragleave', () => drop.classList.remove('over'));
-  drop.addEventListener('drop', (event) => {
-    event.preventDefault();
-    drop.classList.remove('over');
-    addFiles(event.dataTransfer.files);
-  });
+  drop.addEventListener('drop', () => drop.classList.remove('over'));
   const input = document.getElementById('files');
   input.addEventListener('change', () => {
     addFiles(input.files);

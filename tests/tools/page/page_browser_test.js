@@ -3,7 +3,8 @@
 // broken file are uploaded together with options set; the page must show
 // the tool's own report lines and message, a before and an after picture
 // for each changed staff, and download the tool's output byte for byte;
-// several results download as one zip of the tool's outputs.
+// several results, picked and dropped, download as one zip of the tool's
+// outputs.
 'use strict';
 
 const assert = require('node:assert');
@@ -131,7 +132,15 @@ test('several results download as one zip of the tool\'s outputs', {timeout: 180
     const session = await page.createCDPSession();
     await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
     await page.goto(server.address, {waitUntil: 'networkidle0'});
-    await (await page.$('#files')).uploadFile(...scores.map((score) => path.join(folder, path.basename(score))));
+    // The first score is picked, the second dropped on the drop zone.
+    await (await page.$('#files')).uploadFile(path.join(folder, path.basename(scores[0])));
+    await page.evaluate((name, text) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([text], name));
+      document.getElementById('drop').dispatchEvent(
+          new DragEvent('drop', {dataTransfer: transfer, bubbles: true, cancelable: true}));
+    }, path.basename(scores[1]), fs.readFileSync(scores[1], 'utf8'));
+    assert.strictEqual(await page.$$eval('#chosen li', (items) => items.length), 2);
     await page.click('#pictures');
     await page.click('#go');
     await page.waitForSelector('#download-all a.download', {timeout: 120000});

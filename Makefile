@@ -71,3 +71,14 @@ preview-deps:
 	@cd tools/preview && node -e "const lock = require('./package-lock.json').packages['node_modules/verovio']; \
 	  process.exit(require('./node_modules/verovio/package.json').version === lock.version ? 0 : 1)" 2>/dev/null || \
 	  { echo "installing the preview's npm packages"; npm ci --no-audit --no-fund; }
+
+# The page of --serve: Debian's cpp-httplib; its browser test drives chromium
+# with puppeteer-core, pinned by tools/page/package-lock.json and installed into
+# tools/page/node_modules when missing (it never downloads a browser of its own).
+PACKAGES += libcpp-httplib-dev pkgconf
+deps: page-deps
+.PHONY: page-deps
+page-deps: preview-deps
+	@cd tools/page && node -e "const lock = require('./package-lock.json').packages['node_modules/puppeteer-core']; \
+	  process.exit(require('./node_modules/puppeteer-core/package.json').version === lock.version ? 0 : 1)" 2>/dev/null || \
+	  { echo "installing the page test's npm packages"; PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund; }

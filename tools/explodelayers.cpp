@@ -9,6 +9,7 @@
 #include "tools/batchexplode.h"
 #include "tools/explodereport.h"
 #include "tools/fileexplode.h"
+#include "tools/page/pageserver.h"
 #include "tools/previewrun.h"
 #include "tools/tooloptions.h"
 
@@ -71,5 +72,6 @@ int main(int argc, char** argv) {
     std::cout << tools::ToolUsage();
     return tools::kSuccess;
   }
+  if (options.serve) return tools::RunPageServer(options);
   return options.IsBatch() ? tools::RunBatch(options) : RunOne(options);
 }

@@ -8,7 +8,8 @@
 
 namespace tools {
 
-const char* const kLayerColours[kPreviewLayers] = {"#1F5FBF", "#D0202A", "#1A8F3A", "#D97706"};
+// Colours of the Okabe-Ito set that stay apart for the common colour-vision deficiencies.
+const char* const kLayerColours[kPreviewLayers] = {"#0072B2", "#D55E00", "#009E73", "#CC79A7"};
 
 const char* LayerColour(std::int32_t layer) {
   if (layer < 1) layer = 1;

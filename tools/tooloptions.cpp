@@ -49,6 +49,21 @@ std::string CheckBatch(const ToolOptions& options) {
   return std::string();
 }
 
+bool ParsePort(const std::string& text, std::int32_t* port) {
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  *port = std::int32_t(std::atol(text.c_str()));
+  return *port >= 1 && *port <= 65535;
+}
+
+// Checks the combinations of --serve: the files come from the page.
+std::string CheckServe(const ToolOptions& options) {
+  if (options.demo || !options.inputs.empty() || !options.output.empty() || !options.outputDir.empty())
+    return "--serve takes no input or output: the page uploads the scores";
+  if (!options.preview.empty() || !options.reportFile.empty() || options.print)
+    return "--serve cannot be combined with --preview, --report or --print";
+  return std::string();
+}
+
 bool ParseQuarters(const std::string& text, double* value) {
   if (text.empty()) return false;
   char* end = nullptr;
@@ -93,6 +108,12 @@ const char* ToolUsage() {
          "  --preview FILE.html      also write a page showing each changed staff before and after,\n"
          "                           engraved, each layer in its colour; a folder (DIR/) gets a\n"
          "                           page per input and an index.html\n"
+         "  --serve                  serve a page for exploding scores in a browser, on 127.0.0.1\n"
+         "                           and a free port (its address is printed); Ctrl-C stops it;\n"
+         "                           uploads of more than 32 MiB are refused; -j bounds the\n"
+         "                           explodes at once\n"
+         "  --port N                 --serve: listen on port N\n"
+         "  --address ADDR           --serve: listen on ADDR instead of 127.0.0.1\n"
          "Exit status: 0 success, 1 an input that cannot be read or processed (in a batch: any),\n"
          "2 usage error.\n";
 }
@@ -145,6 +166,12 @@ std::string ParseToolOptions(int argc, char** argv, ToolOptions* options) {
       if (!value(&options->reportFile) || options->reportFile.empty()) return "--report needs a file";
     } else if (argument == "--preview") {
       if (!value(&options->preview) || options->preview.empty()) return "--preview needs a file or a folder";
+    } else if (argument == "--serve") {
+      options->serve = true;
+    } else if (argument == "--port") {
+      if (!value(&text) || !ParsePort(text, &options->port)) return "--port needs a port number from 1 to 65535";
+    } else if (argument == "--address") {
+      if (!value(&options->address) || options->address.empty()) return "--address needs an address";
     } else if (argument == "--demo") {
       options->demo = true;
     } else if (argument == "-h" || argument == "--help") {
@@ -156,6 +183,8 @@ std::string ParseToolOptions(int argc, char** argv, ToolOptions* options) {
     }
   }
   if (options->help) return std::string();
+  if (options->serve) return CheckServe(*options);
+  if (options->port != 0 || options->address != ToolOptions().address) return "--port and --address go with --serve";
   if (options->demo && !options->inputs.empty()) return "--demo takes no input file";
   if (!options->demo && options->inputs.empty()) return "an input file is needed (or --demo)";
   // An output that names a folder makes a batch into that folder.

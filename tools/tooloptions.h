@@ -39,6 +39,9 @@ struct ToolOptions {
   bool demo = false;
   bool help = false;
   std::string preview;         // where the preview page goes (a folder: a page per input and an index); empty: none
+  bool serve = false;          // serve the page instead of working on files
+  std::string address = "127.0.0.1";  // --serve: the address to listen on
+  std::int32_t port = 0;       // --serve: the port; 0: a free one
 
   // Answers whether the run is a batch: results go into a folder, or there are several inputs.
   bool IsBatch() const { return !outputDir.empty() || inputs.size() > 1; }

@@ -12,6 +12,8 @@
 #include <iostream>
 #include <vector>
 
+#include "tools/toolfiles.h"
+
 namespace tools {
 namespace {
 
@@ -146,18 +148,6 @@ FileReport FailedJob(const std::string& why) {
   return report;
 }
 
-// Writes all bytes to a descriptor; false when it cannot.
-bool WriteAll(int descriptor, const std::string& bytes) {
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t count = write(descriptor, bytes.data() + written, bytes.size() - written);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return false;
-    written += std::size_t(count);
-  }
-  return true;
-}
-
 struct Worker {
   pid_t pid = -1;
   int pipe = -1;
@@ -186,7 +176,7 @@ bool Start(std::size_t job, const WorkerPool::Work& work, Worker* worker, std::s
   if (pid == 0) {
     close(ends[0]);
     const FileReport report = work(job);
-    const bool sent = WriteAll(ends[1], WorkerPool::Encode(report));
+    const bool sent = WriteToDescriptor(ends[1], WorkerPool::Encode(report));
     close(ends[1]);
     std::cout.flush();
     // _exit: the parent's exit handlers and buffers are not the worker's to run.

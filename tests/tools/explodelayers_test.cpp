@@ -66,6 +66,10 @@ TEST(ExplodeLayersTool, UsageErrorsExitWithTwo) {
       {{input, "-o", folder + "/out.musicxml", "--settings-dir", folder, "--center-rests"}, "--settings-dir"},
       {{"--demo", input}, "--demo takes no input"},
       {{copy, "-o", copy}, "never overwritten"},
+      {{"--serve", input}, "--serve takes no input"},
+      {{"--serve", "--preview", folder + "/page.html"}, "--serve cannot be combined"},
+      {{"--serve", "--port", "70000"}, "--port needs a port number"},
+      {{input, "-o", folder + "/out.musicxml", "--port", "8080"}, "--port and --address go with --serve"},
   };
   for (const Case& usage : cases) {
     SCOPED_TRACE(usage.message);

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -33,6 +36,14 @@ std::string Between(const std::string& text, const std::string& open, const std:
   if (start == std::string::npos) return std::string();
   const std::size_t end = text.find(close, start + open.size());
   return end == std::string::npos ? std::string() : text.substr(start, end - start);
+}
+
+// Answers every piece of the text from an `open` to the `close` after it, one after the other.
+std::string AllBetween(const std::string& text, const std::string& open, const std::string& close) {
+  std::string pieces;
+  for (std::size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + open.size()))
+    pieces += Between(text, open, close, at);
+  return pieces;
 }
 
 // Answers the section of the page that shows the staff at a slot, or "".
@@ -102,8 +113,8 @@ TEST(ExplodePreview, DemoPageShowsEveryChangedStaffBeforeAndAfterInTheLayersColo
     }
     ++changed;
     ASSERT_FALSE(section.empty()) << "staff " << slot << " changed but is not shown";
-    const std::string before = Between(section, "<figure class=\"before\">", "</figure>");
-    const std::string after = Between(section, "<figure class=\"after\">", "</figure>");
+    const std::string before = AllBetween(section, "<figure class=\"before\">", "</figure>");
+    const std::string after = AllBetween(section, "<figure class=\"after\">", "</figure>");
     ASSERT_NE(before.find("<svg"), std::string::npos) << "staff " << slot;
     ASSERT_NE(after.find("<svg"), std::string::npos) << "staff " << slot;
 
@@ -207,7 +218,12 @@ TEST(ExplodePreview, HeadlessBrowserShowsTheDemoPageInTheLayersColours) {
   EXPECT_EQ(picture.width, width);
   EXPECT_EQ(picture.height, height);
   // Not blank: text and staves in dark ink, and each of the four layers' colours drawn somewhere.
-  const std::uint8_t colours[4][3] = {{0x1F, 0x5F, 0xBF}, {0xD0, 0x20, 0x2A}, {0x1A, 0x8F, 0x3A}, {0xD9, 0x77, 0x06}};
+  const std::map<std::int32_t, std::string> legend = LegendColours(folder.Read("demo.html"));
+  ASSERT_EQ(legend.size(), 4u);
+  std::int32_t colours[4][3];
+  for (int layer = 0; layer < 4; ++layer)
+    for (int channel = 0; channel < 3; ++channel)
+      colours[layer][channel] = std::stoi(legend.at(layer + 1).substr(1 + 2 * std::size_t(channel), 2), nullptr, 16);
   std::int64_t dark = 0;
   std::int64_t layerPixels[4] = {0, 0, 0, 0};
   for (std::size_t at = 0; at + 2 < picture.pixels.size(); at += picture.channels) {
@@ -326,7 +342,7 @@ TEST(ExplodePreview, ExcerptTheRendererCannotEngraveIsNamedOnThePage) {
   // Spoils the after-excerpt of the first changed staff, then runs the real renderer on the folder.
   tool.AddRenderer(
       "const fs = require('fs');\n"
-      "fs.writeFileSync(process.argv[2] + '/staff001-after.musicxml', 'not music');\n"
+      "fs.writeFileSync(process.argv[2] + '/staff001-system001-after.musicxml', 'not music');\n"
       "require('" +
       std::string(ZK_RENDERER_DIR) + "/render.js');\n");
   const ToolRun run = tool.Run({"--demo", "-o", folder.File("out.musicxml"), "--preview", folder.File("page.html")});
@@ -359,6 +375,145 @@ TEST(ExplodePreview, BatchWritesAPagePerInputAndAnIndex) {
   EXPECT_NE(folder.Read("pages/chorale.musicxml.html").find("<svg"), std::string::npos);
   EXPECT_NE(folder.Read("pages/" + corpusPage).find("<pre class=\"report\">"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(folder.File("pages/broken.musicxml.html")));
+}
+
+TEST(ExplodePreview, ChangedStaffIsShownSystemBySystemWithTheMeasuresThatChangedMarked) {
+  TempFolder folder;
+  // The piano's upper staff of this song is exploded from measure 10 on.
+  const std::string input = testsupport::CorpusDir() + "/real/lieder_Chopin_Op74-1_Zyczenie_lc30707789.musicxml";
+  const ToolRun run = RunTool({input, "--staves", "2-2", "--measures", "1-12", "--dry-run", "--preview",
+                               folder.File("page.html")});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  ASSERT_NE(run.errors.find("exploded into 3 layers over measures 10-12"), std::string::npos) << run.errors;
+  const std::string section = StaffSection(folder.Read("page.html"), 2);
+  ASSERT_FALSE(section.empty());
+  const std::regex system("<div class=\"system-pair\" data-first=\"([0-9]+)\" data-last=\"([0-9]+)\" "
+                          "data-changed=\"(yes|no)\">");
+  std::vector<std::string> systems;
+  std::vector<std::size_t> starts;
+  for (auto it = std::sregex_iterator(section.begin(), section.end(), system); it != std::sregex_iterator(); ++it) {
+    systems.push_back((*it)[1].str() + "-" + (*it)[2].str() + " " + (*it)[3].str());
+    starts.push_back(std::size_t(it->position()));
+  }
+  EXPECT_EQ(systems, (std::vector<std::string>{"1-4 no", "5-8 no", "9-12 yes"}));
+  starts.push_back(section.size());
+  // Each system holds the same measures engraved before and after, side by side.
+  for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
+    const std::string pair = section.substr(starts[i], starts[i + 1] - starts[i]);
+    SCOPED_TRACE(systems[i]);
+    EXPECT_NE(Between(pair, "<figure class=\"before\">", "</figure>").find("<svg"), std::string::npos);
+    EXPECT_NE(Between(pair, "<figure class=\"after\">", "</figure>").find("<svg"), std::string::npos);
+    EXPECT_EQ(AllBetween(pair, "<figure class=", ">").size(), std::string("<figure class=\"before\"").size() +
+                                                                   std::string("<figure class=\"after\"").size());
+  }
+}
+
+// Colours as readers with the common colour-vision deficiencies see them
+// (the usual full-severity simulation matrices, applied to linear RGB), and
+// the CIEDE2000 difference between two colours in CIELAB.
+struct Lab {
+  double l, a, b;
+};
+
+double Linear(int channel) {
+  const double c = channel / 255.0;
+  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double Gamma(double c) {
+  c = std::min(1.0, std::max(0.0, c));
+  return c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
+}
+
+using Matrix = std::array<std::array<double, 3>, 3>;
+
+struct Vision {
+  const char* name;
+  Matrix simulation;
+};
+
+const Vision kVisions[] = {
+    {"normal", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}},
+    {"protanopia", {{{0.152286, 1.052583, -0.204868}, {0.114503, 0.786281, 0.099216}, {-0.003882, -0.048116, 1.051998}}}},
+    {"deuteranopia",
+     {{{0.367322, 0.860646, -0.227968}, {0.280085, 0.672501, 0.047413}, {-0.011820, 0.042940, 0.968881}}}},
+    {"tritanopia", {{{1.255528, -0.076749, -0.178779}, {-0.078411, 0.930809, 0.147602}, {0.004733, 0.691367, 0.303900}}}},
+};
+
+// Answers the colour (#RRGGBB) as seen with the vision, in CIELAB (D65).
+Lab Seen(const std::string& hex, const Matrix& simulation) {
+  double rgb[3];
+  for (std::size_t c = 0; c < 3; ++c) rgb[c] = Linear(std::stoi(hex.substr(1 + 2 * c, 2), nullptr, 16));
+  double seen[3];
+  for (std::size_t row = 0; row < 3; ++row)
+    seen[row] = Linear(int(std::lround(
+        255 * Gamma(simulation[row][0] * rgb[0] + simulation[row][1] * rgb[1] + simulation[row][2] * rgb[2]))));
+  const double x = (0.4124 * seen[0] + 0.3576 * seen[1] + 0.1805 * seen[2]) / 0.95047;
+  const double y = 0.2126 * seen[0] + 0.7152 * seen[1] + 0.0722 * seen[2];
+  const double z = (0.0193 * seen[0] + 0.1192 * seen[1] + 0.9505 * seen[2]) / 1.08883;
+  auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116; };
+  return Lab{116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
+}
+
+double Radians(double degrees) { return degrees * M_PI / 180; }
+
+double Ciede2000(const Lab& one, const Lab& two) {
+  const double chroma = (std::hypot(one.a, one.b) + std::hypot(two.a, two.b)) / 2;
+  const double g = 0.5 * (1 - std::sqrt(std::pow(chroma, 7) / (std::pow(chroma, 7) + std::pow(25.0, 7))));
+  const double a1 = (1 + g) * one.a, a2 = (1 + g) * two.a;
+  const double c1 = std::hypot(a1, one.b), c2 = std::hypot(a2, two.b);
+  auto hue = [](double b, double a) {
+    const double h = std::atan2(b, a) * 180 / M_PI;
+    return h < 0 ? h + 360 : h;
+  };
+  const double h1 = hue(one.b, a1), h2 = hue(two.b, a2);
+  double dh = c1 * c2 == 0 ? 0 : h2 - h1;
+  if (dh > 180) dh -= 360;
+  if (dh < -180) dh += 360;
+  const double dL = two.l - one.l, dC = c2 - c1, dH = 2 * std::sqrt(c1 * c2) * std::sin(Radians(dh / 2));
+  const double meanL = (one.l + two.l) / 2, meanC = (c1 + c2) / 2;
+  double meanH = h1 + h2;
+  if (c1 * c2 != 0) meanH = std::abs(h1 - h2) <= 180 ? meanH / 2 : (meanH < 360 ? meanH + 360 : meanH - 360) / 2;
+  const double t = 1 - 0.17 * std::cos(Radians(meanH - 30)) + 0.24 * std::cos(Radians(2 * meanH)) +
+                   0.32 * std::cos(Radians(3 * meanH + 6)) - 0.20 * std::cos(Radians(4 * meanH - 63));
+  const double rotation = 30 * std::exp(-std::pow((meanH - 275) / 25, 2));
+  const double rc = 2 * std::sqrt(std::pow(meanC, 7) / (std::pow(meanC, 7) + std::pow(25.0, 7)));
+  const double sl = 1 + 0.015 * std::pow(meanL - 50, 2) / std::sqrt(20 + std::pow(meanL - 50, 2));
+  const double sc = 1 + 0.045 * meanC, sh = 1 + 0.015 * meanC * t;
+  const double rt = -std::sin(Radians(2 * rotation)) * rc;
+  return std::sqrt(std::pow(dL / sl, 2) + std::pow(dC / sc, 2) + std::pow(dH / sh, 2) + rt * (dC / sc) * (dH / sh));
+}
+
+// Colours closer than this read as one at a glance.
+constexpr double kDistinct = 10;
+
+TEST(ExplodePreview, LayerColoursStayApartForTheCommonColourVisionDeficiencies) {
+  // The measure tells apart what a reader cannot: layers 2 and 3 of the first
+  // palette, red and green, under deuteranopia.
+  const Matrix& deuteranopia = kVisions[2].simulation;
+  EXPECT_LT(Ciede2000(Seen("#D0202A", deuteranopia), Seen("#1A8F3A", deuteranopia)), kDistinct);
+  EXPECT_GT(Ciede2000(Seen("#D0202A", kVisions[0].simulation), Seen("#1A8F3A", kVisions[0].simulation)), kDistinct);
+
+  TempFolder folder;
+  ASSERT_EQ(RunTool({"--demo", "--dry-run", "--preview", folder.File("demo.html")}).status, 0);
+  const std::map<std::int32_t, std::string> legend = LegendColours(folder.Read("demo.html"));
+  ASSERT_EQ(legend.size(), 4u);
+  for (const Vision& vision : kVisions) {
+    for (const auto& one : legend) {
+      for (const auto& two : legend) {
+        if (two.first <= one.first) continue;
+        const double difference = Ciede2000(Seen(one.second, vision.simulation), Seen(two.second, vision.simulation));
+        EXPECT_GE(difference, kDistinct) << vision.name << ": layers " << one.first << " " << one.second << " and "
+                                         << two.first << " " << two.second;
+      }
+    }
+  }
+  // Every colour stands out from the white page (a contrast of 3 to 1 at least).
+  for (const auto& layer : legend) {
+    const Lab seen = Seen(layer.second, kVisions[0].simulation);
+    const double y = seen.l > 8 ? std::pow((seen.l + 16) / 116, 3) : seen.l / 903.3;
+    EXPECT_GE(1.05 / (y + 0.05), 3.0) << "layer " << layer.first << " " << layer.second;
+  }
 }
 
 }  // namespace

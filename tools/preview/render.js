@@ -1,6 +1,7 @@
 #!/usr/bin/env node
 // Engraves every NAME.musicxml of a folder as NAME.svg with the verovio
-// toolkit: one tall page per excerpt, systems broken at a readable width.
+// toolkit: each excerpt (a few measures) on one system, the page as wide as
+// the music, so that the page can scale it to the column it stands in.
 // An excerpt that cannot be engraved gets NAME.error with the reason instead,
 // and the others are still engraved. Exit status 0 when the folder was
 // worked through, 1 when the renderer could not run at all (message on
@@ -10,13 +11,14 @@
 const fs = require('fs');
 const path = require('path');
 
-// Options for every excerpt: a page as wide as a reading column, as tall as the music.
+// Options for every excerpt: one system, the page fitted to it.
 const kOptions = {
-  pageWidth: 2100,
+  pageWidth: 60000,
   pageHeight: 60000,
   adjustPageHeight: true,
-  breaks: 'auto',
-  scale: 40,
+  adjustPageWidth: true,
+  breaks: 'none',
+  scale: 70,
   pageMarginLeft: 50,
   pageMarginRight: 50,
   pageMarginTop: 50,
@@ -37,13 +39,19 @@ function loadVerovio() {
   }
 }
 
+// Gives the SVG its size in pixels beside its view box, so that a page shows it
+// at that size and shrinks it, in proportion, only where the column is narrower.
+function withSize(svg) {
+  return svg.replace(/<svg viewBox="0 0 (\d+) (\d+)"/, '<svg width="$1" height="$2" viewBox="0 0 $1 $2"');
+}
+
 // Answers the SVG of one excerpt, or throws with the reason it cannot be engraved.
 function engrave(toolkit, text) {
   if (!toolkit.loadData(text)) throw new Error('the engraver could not read the excerpt');
   const pages = toolkit.getPageCount();
   if (pages < 1) throw new Error('the engraver laid out no page');
   const parts = [];
-  for (let page = 1; page <= pages; ++page) parts.push(toolkit.renderToSVG(page));
+  for (let page = 1; page <= pages; ++page) parts.push(withSize(toolkit.renderToSVG(page)));
   return parts.join('\n');
 }
 

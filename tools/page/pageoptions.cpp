@@ -14,6 +14,8 @@ const std::vector<PageOption>& PageOptions() {
        "copy single notes into every new layer"},
       {"center-rests", "--center-rests", PageOptionKind::kCheckbox, "Centre rests",
        "centre the rests of the exploded layers on the middle line"},
+      {"where-possible", "--where-possible", PageOptionKind::kCheckbox, "Where possible",
+       "on a staff that cannot be exploded as a whole, explode each passage that can"},
   };
   return kOptions;
 }

@@ -73,11 +73,19 @@ void DeleteEntryRecords(EXTAG tag, std::int32_t entryNumber) {
   for (std::int16_t inci = 1; deleted < kMostRecords && deleteAt(inci); ++inci) ++deleted;
 }
 
+// Reads records of `Record` for `owner` into `list` with `load`; a list the
+// host cut short by refusing a read is read once more.
+template <class Record, class Owner, class List, class Load>
+void LoadWhole(Owner owner, List* list, Load load) {
+  load(list);
+  if (!ConfirmedEnd<Record>(owner, list->GetCount())) load(list);
+}
+
 // Takes the marks of `shapes` out of a measure's marks. Readers stop at the
 // first inci missing, so the marks that stay move down to close the gaps.
 void RemoveMeasureMarks(std::uint16_t measure, const std::set<std::uint16_t>& shapes) {
   PKSmartShapeMeasureMarks marks;
-  marks.LoadAllForItem(measure);
+  LoadWhole<PKSmartShapeMeasureMark>(measure, &marks, [measure](PKSmartShapeMeasureMarks* list) { list->LoadAllForItem(measure); });
   std::vector<PKSmartShapeMeasureMark*> kept;
   for (int i = 0; i < marks.GetCount(); ++i)
     if (shapes.count(marks.GetMarkAt(i)->GetShapeNumber()) == 0) kept.push_back(marks.GetMarkAt(i));
@@ -89,7 +97,7 @@ void RemoveMeasureMarks(std::uint16_t measure, const std::set<std::uint16_t>& sh
   }
   for (int inci = marks.GetCount() - 1; inci >= int(kept.size()); --inci) {
     PKSmartShapeMeasureMark last;
-    if (last.Load(measure, std::int16_t(inci))) DeleteKnown(&last);
+    if (last.Load(measure, std::int16_t(inci)) || last.Load(measure, std::int16_t(inci))) DeleteKnown(&last);
   }
 }
 
@@ -101,7 +109,7 @@ void DeleteShape(std::uint16_t number) {
   if (shape.IsEntryAttached()) {
     for (std::int32_t entry : {shape.GetStartSegment()->GetEntryNumber(), shape.GetEndSegment()->GetEntryNumber()}) {
       PKSmartShapeEntryMarks marks;
-      marks.LoadAllForENTNUM(entry);
+      LoadWhole<PKSmartShapeEntryMark>(entry, &marks, [entry](PKSmartShapeEntryMarks* list) { list->LoadAllForENTNUM(entry); });
       for (int i = marks.GetCount() - 1; i >= 0; --i)
         if (marks.GetMarkAt(i)->GetShapeNumber() == number) DeleteKnown(marks.GetMarkAt(i));
     }
@@ -109,7 +117,7 @@ void DeleteShape(std::uint16_t number) {
   const int span = shape.GetEndSegment()->GetMeasure() - shape.GetStartSegment()->GetMeasure();
   for (int inci = 1; inci <= span; ++inci) {
     PKCenterSmartShape centre;
-    if (centre.Load(number, std::uint16_t(inci))) DeleteKnown(&centre);
+    if (centre.Load(number, std::uint16_t(inci)) || centre.Load(number, std::uint16_t(inci))) DeleteKnown(&centre);
   }
   DeleteKnown(&shape);
 }

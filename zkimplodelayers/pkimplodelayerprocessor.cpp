@@ -237,8 +237,14 @@ bool PKImplodeLayerProcessor::_CanImplode(std::size_t slot) const {
   for (std::size_t layer = 1; layer < _layers.size(); ++layer) othersHold = othersHold || !_EntriesAt(layer, slot).empty();
   if (!othersHold || _EntriesAt(0, slot).empty()) return false;
   for (std::size_t layer = 0; layer < _layers.size(); ++layer) {
+    // Outside the selection no note may move: there the other layers may hold
+    // only rests without articulations, which leave layer 1 as it is. A shape
+    // may end on such a rest (one begun inside the selection): it moves, or
+    // goes when it repeats a shape of layer 1.
     for (PKNoteEntry* entry : _EntriesAt(layer, slot))
-      if (!_region->IsMeasurePosWithin(entry->GetMeasure(), entry->GetMeasurePos())) return false;
+      if (layer > 0 && !_region->IsMeasurePosWithin(entry->GetMeasure(), entry->GetMeasurePos()) &&
+          (entry->IsNote() || entry->GetArticulationFlag()))
+        return false;
     if (layer > 0 && !_EntriesAt(layer, slot).empty() && !_SameRhythm(layer, slot)) return false;
   }
   // The chords must fit the host: count the distinct pitches at each place.

@@ -149,7 +149,7 @@ TEST_F(ImplodeFixture, LeavesTheSelectionsOtherStavesAndMeasuresAlone) {
   EXPECT_EQ(second, SnapshotStaff(host.document, 2));
 }
 
-TEST_F(ImplodeFixture, AMeasurePartlyOutsideTheSelectionIsLeftAlone) {
+TEST_F(ImplodeFixture, AMeasureWithNotesOutsideTheSelectionIsLeftAlone) {
   score.Staves(1).Measures(2);
   for (std::int16_t measure = 1; measure <= 2; ++measure) {
     ASSERT_TRUE(score.Layer(1, measure, 1, "E4/2 F4/2"));
@@ -160,6 +160,15 @@ TEST_F(ImplodeFixture, AMeasurePartlyOutsideTheSelectionIsLeftAlone) {
   EXPECT_EQ("C4/2 D4/2", Layer(1, 1, 2));
   EXPECT_EQ("C4-E4/2 D4-F4/2", Layer(1, 2, 1));
   EXPECT_EQ("", Layer(1, 2, 2));
+}
+
+TEST_F(ImplodeFixture, RestsOutsideTheSelectionDoNotKeepAMeasureFromImploding) {
+  score.Staves(1).Measures(1);
+  ASSERT_TRUE(score.Layer(1, 1, 1, "E4/2 F4/2"));
+  ASSERT_TRUE(score.Layer(1, 1, 2, "r/2 D4/2"));
+  EXPECT_EQ(1, Implode(simhost::Document::MakeRegion(1, 1, 1, 1, 2048, kEndOfMeasure)));
+  EXPECT_EQ("E4/2 D4-F4/2", Layer(1, 1, 1));
+  EXPECT_EQ("", Layer(1, 1, 2));
 }
 
 }  // namespace

@@ -19,13 +19,25 @@ enum class StaffOutcome {
   kLayerHidden,           // left alone: the host does not show layer 1
   kTooFewLayers,          // left alone: the host offers fewer layers than the largest chord has notes
   kHostRefused,           // left alone (or changed only in part): the host refused a call the command made
+  // The implode's outcomes (implodereport.h words them).
+  kImploded,              // layers 2 to 4 went into layer 1 in some measures
+  kNothingToImplode,      // left alone: layers 2 to 4 hold nothing in the selection
+  kNoMeasureImploded,     // left alone: no measure could implode (see leftAlone)
+  kHiddenLayerHolds,      // left alone: a layer that holds music is hidden (`layer`)
 };
+
 
 // A run of measures, from 1, both ends included.
 struct MeasureSpan {
   std::int32_t first = 0;
   std::int32_t last = 0;
   bool operator==(const MeasureSpan& other) const { return first == other.first && last == other.last; }
+};
+
+// Measures the implode left as they were, for one reason.
+struct LeftAloneMeasures {
+  std::string reason;                 // its code ("rhythms-differ", ...; implodereport.h)
+  std::vector<MeasureSpan> measures;
 };
 
 // One staff of the selection and what became of it. Which of the detail
@@ -44,6 +56,8 @@ struct StaffReport {
   std::int32_t measure = 0;           // another layer holds music, chord too large: first measure where
   std::int32_t notes = 0;             // chord too large, no chords, too few layers: notes of the largest chord
   bool changed = false;               // the staff's music differs from before the run
+  std::vector<std::int32_t> imploded;        // imploded: the layers (from 1) gathered into layer 1
+  std::vector<LeftAloneMeasures> leftAlone;  // implode: the measures left as they were, by reason
 };
 
 // One input file and what the run made of it.
@@ -62,6 +76,7 @@ struct BatchSummary {
   std::int32_t done = 0;
   std::int32_t failed = 0;
   std::int32_t stavesExploded = 0;
+  std::int32_t stavesImploded = 0;
 };
 
 // Answers the outcome's code in the JSON report ("exploded", "other-layer-holds-music", ...).

@@ -83,6 +83,8 @@ const char* ToolUsage() {
          "  --center-rests           centre the rests of the exploded layers on the middle line of\n"
          "                           the staff; rests that fill new layers outside the selection go\n"
          "                           four steps above the top line\n"
+         "  --implode                run Implode Layers instead: gather layers 2 to 4 into the\n"
+         "                           chords of layer 1 where they share its rhythm\n"
          "  --settings-dir DIR       use DIR as the host's settings folder (its options file as it is)\n"
          "  --print                  print the layers of the selection before and after (one input)\n"
          "  --plugin PATH            the plug-in library to load (default: the one built with the tool)\n"
@@ -117,6 +119,8 @@ std::string ParseToolOptions(int argc, char** argv, ToolOptions* options) {
       options->duplicateUnisons = true;
     } else if (argument == "--center-rests") {
       options->centerRests = true;
+    } else if (argument == "--implode") {
+      options->implode = true;
     } else if (argument == "--settings-dir") {
       if (!value(&options->settingsDir) || options->settingsDir.empty()) return "--settings-dir needs a folder";
     } else if (argument == "--print") {
@@ -169,6 +173,8 @@ std::string ParseToolOptions(int argc, char** argv, ToolOptions* options) {
   }
   if (!options->demo && !options->dryRun && !options->IsBatch() && options->output.empty())
     return "an output file is needed: -o OUTPUT";
+  if (options->implode && (options->duplicateUnisons || options->centerRests))
+    return "--implode cannot be combined with the explode's --duplicate-unisons or --center-rests";
   if (!options->settingsDir.empty() && (options->duplicateUnisons || options->centerRests))
     return "--settings-dir cannot be combined with --duplicate-unisons or --center-rests";
   return std::string();

@@ -32,6 +32,7 @@ struct ToolOptions {
   double endOffset = 0;        // quarter notes into the last selected measure
   bool duplicateUnisons = false;
   bool centerRests = false;
+  bool implode = false;        // run the implode plug-in instead of the explode
   std::string settingsDir;
   bool print = false;
   std::string plugin;          // empty: the one built with the tool

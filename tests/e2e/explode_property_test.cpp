@@ -43,11 +43,7 @@ class ExplodeProperty : public ExplodeFixture {
     const std::int16_t measures = std::int16_t(random.Between(1, 4));
     score.Staves(staves).Measures(measures);
     for (std::int16_t staff = 1; staff <= staves; ++staff) {
-      for (std::int16_t measure = 1; measure <= measures; ++measure) {
-        if (!random.Chance(10)) {
-          EXPECT_TRUE(score.Layer(staff, measure, 1, random.Measure())) << score.LastError();
-        }
-      }
+      random.FillLayer1(score, staff, measures);
       if (random.Chance(15)) {
         EXPECT_TRUE(score.Layer(staff, std::int16_t(random.Between(1, measures)), std::int16_t(random.Between(2, 4)),
                                 "r/4 " + random.Pitch() + "/4"));
@@ -58,13 +54,7 @@ class ExplodeProperty : public ExplodeFixture {
     run.hiddenLayers.assign(4, false);
     if (random.Chance(15)) run.hiddenLayers[std::size_t(random.Between(0, 3))] = true;
     run.duplicateUnisons = random.Chance(50);
-    const std::int16_t firstSlot = std::int16_t(random.Between(1, staves));
-    const std::int16_t lastSlot = std::int16_t(random.Between(firstSlot, staves + 1));
-    const std::int16_t firstMeasure = std::int16_t(random.Between(1, measures));
-    const std::int16_t lastMeasure = std::int16_t(random.Between(firstMeasure, measures + 1));
-    const std::int32_t startPos = random.Chance(60) ? 0 : random.Position();
-    const std::int32_t endPos = random.Chance(60) ? kEndOfMeasure : random.Position();
-    run.region = simhost::Document::MakeRegion(firstSlot, lastSlot, firstMeasure, lastMeasure, startPos, endPos);
+    run.region = random.Selection(staves, measures);
     host.settings.hiddenLayers = run.hiddenLayers;
     WriteOptions(run.duplicateUnisons ? "ZKEXPLODLAYERS_DUPLICATE_UNISONS=1\n" : "");
     return run;

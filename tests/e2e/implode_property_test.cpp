@@ -96,20 +96,10 @@ class ImplodeProperty : public e2e::ExplodeFixture {
     const std::int16_t measures = std::int16_t(random.Between(1, 4));
     score.Staves(staves).Measures(measures);
     for (std::int16_t staff = 1; staff <= staves; ++staff) {
-      for (std::int16_t measure = 1; measure <= measures; ++measure) {
-        if (!random.Chance(10)) {
-          EXPECT_TRUE(score.Layer(staff, measure, 1, random.Measure())) << score.LastError();
-        }
-      }
+      random.FillLayer1(score, staff, measures);
       EXPECT_TRUE(e2e::AddRandomSlurs(random, host.document, score, staff, measures));
     }
-    const std::int16_t firstSlot = std::int16_t(random.Between(1, staves));
-    const std::int16_t lastSlot = std::int16_t(random.Between(firstSlot, staves + 1));
-    const std::int16_t firstMeasure = std::int16_t(random.Between(1, measures));
-    const std::int16_t lastMeasure = std::int16_t(random.Between(firstMeasure, measures + 1));
-    const std::int32_t startPos = random.Chance(60) ? 0 : random.Position();
-    const std::int32_t endPos = random.Chance(60) ? kEndOfMeasure : random.Position();
-    return simhost::Document::MakeRegion(firstSlot, lastSlot, firstMeasure, lastMeasure, startPos, endPos);
+    return random.Selection(staves, measures);
   }
 
   testsupport::PluginLibrary implode{ZK_IMPLODE_PLUGIN_PATH};

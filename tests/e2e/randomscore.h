@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "simhost/document.h"
 #include "simhost/scorebuilder.h"
+#include "tonaropdk/eregion.h"
 
 namespace e2e {
 
@@ -69,6 +72,27 @@ class RandomScore {
       eighths -= length;
     }
     return text;
+  }
+
+  // Fills layer 1 of a staff over `measures` measures, leaving one now and then empty.
+  void FillLayer1(simhost::ScoreBuilder& score, std::int16_t staff, std::int16_t measures) {
+    for (std::int16_t measure = 1; measure <= measures; ++measure) {
+      if (!Chance(10)) {
+        EXPECT_TRUE(score.Layer(staff, measure, 1, Measure())) << score.LastError();
+      }
+    }
+  }
+
+  // Answers a selection of a score of `staves` staves and `measures`
+  // measures, its ends now and then past the score's or inside a measure.
+  EREGION Selection(std::int16_t staves, std::int16_t measures) {
+    const std::int16_t firstSlot = std::int16_t(Between(1, staves));
+    const std::int16_t lastSlot = std::int16_t(Between(firstSlot, staves + 1));
+    const std::int16_t firstMeasure = std::int16_t(Between(1, measures));
+    const std::int16_t lastMeasure = std::int16_t(Between(firstMeasure, measures + 1));
+    const std::int32_t startPos = Chance(60) ? 0 : Position();
+    const std::int32_t endPos = Chance(60) ? kEndOfMeasure : Position();
+    return simhost::Document::MakeRegion(firstSlot, lastSlot, firstMeasure, lastMeasure, startPos, endPos);
   }
 
   std::int32_t Position() {

@@ -29,8 +29,13 @@ Sounding SoundingOf(const simhost::Document& document, std::int16_t staff) {
     if (place.staff != staff) continue;
     for (const EXENTRY& entry : document.Entries(place))
       if ((entry.flags & kEntryNoteFlag) != 0)
-        for (int k = 0; k < entry.noteCount; ++k)
-          sounding.emplace(place.measure, entry.measurePos, entry.notes[k].displacement, entry.notes[k].raiseLower);
+        for (int k = 0; k < entry.noteCount; ++k) {
+          // The records are packed: their fields are read as values.
+          const std::int32_t position = entry.measurePos;
+          const std::int16_t displacement = entry.notes[k].displacement;
+          const std::int16_t raiseLower = entry.notes[k].raiseLower;
+          sounding.emplace(place.measure, position, displacement, raiseLower);
+        }
   }
   return sounding;
 }

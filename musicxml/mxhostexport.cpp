@@ -430,7 +430,8 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
           std::vector<std::int32_t> added;
           added.reserve(entries.size());
           LayerExport exporter(document, original, s, layer, key, &claimed, place);
-          if (layer == 0 && found != &kNoOrigins) exporter.SetMergedLayers(MergedLayers(document, binding, place, entries));
+          if (layer == 0 && found != &kNoOrigins)
+            exporter.SetMergedLayers(MergedLayers(document, binding, place, entries));
           exporter.Append(entries, origins, ownLayer, &measure, &added);
           for (std::size_t i = 0; i < added.size(); ++i)
             markings.Fill(entries[i], i < origins.size() ? &original.events[std::size_t(origins[i])] : nullptr,

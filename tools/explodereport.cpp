@@ -133,9 +133,11 @@ BatchSummary Summarise(const std::vector<FileReport>& files) {
 }
 
 std::string SummaryLine(const BatchSummary& summary) {
+  const std::string imploded =
+      summary.stavesImploded > 0 ? ", " + Plural(summary.stavesImploded, "staff", "staves") + " imploded" : "";
   return Plural(summary.files, "file", "files") + ": " + std::to_string(summary.done) + " done, " +
-         std::to_string(summary.failed) + " failed; " + Plural(summary.stavesExploded, "staff", "staves") + " exploded" +
-         (summary.stavesImploded > 0 ? ", " + Plural(summary.stavesImploded, "staff", "staves") + " imploded" : "");
+         std::to_string(summary.failed) + " failed; " + Plural(summary.stavesExploded, "staff", "staves") +
+         " exploded" + imploded;
 }
 
 }  // namespace tools

@@ -78,7 +78,8 @@ std::string DescribeImplodeOutcome(const StaffReport& staff) {
     case StaffOutcome::kNothingToImplode:
       return "left alone: layers 2 to 4 hold nothing in the selection";
     case StaffOutcome::kNoMeasureImploded:
-      return std::string(staff.changed ? "changed but not imploded: " : "left alone: ") + LeftAloneText(staff.leftAlone);
+      return std::string(staff.changed ? "changed but not imploded: " : "left alone: ") +
+             LeftAloneText(staff.leftAlone);
     case StaffOutcome::kHiddenLayerHolds:
       return "left alone: layer " + std::to_string(staff.layer) + " holds music and is hidden";
     default:

@@ -42,7 +42,8 @@ TEST_P(ImplodeTable, GathersTheLayersOfEveryMeasureThatCanImplode) {
   EXPECT_EQ(1, Implode(1, 1, 1, 2));
   for (std::int16_t measure = 1; measure <= 2; ++measure)
     for (std::int16_t layer = 1; layer <= 4; ++layer)
-      EXPECT_EQ(c.after[measure - 1][layer - 1], Layer(1, measure, layer)) << "measure " << measure << " layer " << layer;
+      EXPECT_EQ(c.after[measure - 1][layer - 1], Layer(1, measure, layer))
+          << "measure " << measure << " layer " << layer;
   bool unchanged = true;
   for (int m = 0; m < 2; ++m)
     for (int l = 0; l < 4; ++l) unchanged = unchanged && std::string(c.before[m][l]) == c.after[m][l];
@@ -87,7 +88,8 @@ const ImplodeCase kCases[] = {
      {{"{3:2/8 C4-E4/8 D4-F4/8 E4-G4/8} A4-C5/4 r/2", "", "", ""}, {"", "", "", ""}},
      {}},
     {"TupletInOneLayerOnly",
-     {{"{3:2 E4/8 F4 G4} C5/4 r/2", "{3:2 C4/8 D4 E4} A4/4 r/2", "", ""}, {"E4/8 F4/8 G4/4 r/2", "{3:2 C4/8 D4 E4} A4/4 r/2", "", ""}},
+     {{"{3:2 E4/8 F4 G4} C5/4 r/2", "{3:2 C4/8 D4 E4} A4/4 r/2", "", ""},
+      {"E4/8 F4/8 G4/4 r/2", "{3:2 C4/8 D4 E4} A4/4 r/2", "", ""}},
      {{"{3:2/8 C4-E4/8 D4-F4/8 E4-G4/8} A4-C5/4 r/2", "", "", ""},
       {"E4/8 F4/8 G4/4 r/2", "{3:2/8 C4/8 D4/8 E4/8} A4/4 r/2", "", ""}},
      {}},

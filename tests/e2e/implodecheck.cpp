@@ -44,9 +44,10 @@ std::string FindLeftovers(const simhost::Document& document) {
   for (const auto& record : records.All(tags::kShapeMeasureMark))
     if (shapes.count(ReadAt<std::uint16_t>(*record.second, 0)) == 0)
       found += "measure mark of shape " + std::to_string(ReadAt<std::uint16_t>(*record.second, 0)) + "\n";
-  for (const auto& record : records.All(tags::kCenterShape))
-    if (shapes.count(simhost::KeyNumbers(tags::kCenterShape, record.first)[0]) == 0)
-      found += "centre shape of shape " + std::to_string(simhost::KeyNumbers(tags::kCenterShape, record.first)[0]) + "\n";
+  for (const auto& record : records.All(tags::kCenterShape)) {
+    const std::int64_t shape = simhost::KeyNumbers(tags::kCenterShape, record.first)[0];
+    if (shapes.count(shape) == 0) found += "centre shape of shape " + std::to_string(shape) + "\n";
+  }
   return found;
 }
 

@@ -120,8 +120,8 @@ inline bool AddRandomSlurs(RandomScore& random, simhost::Document& document, con
   for (int count = random.Between(0, 3); count > 0; --count) {
     const int first = random.Between(0, int(entries.size()) - 1);
     const int last = random.Between(first, std::min(int(entries.size()) - 1, first + 6));
-    added = document.AddSlur(entries[std::size_t(first)], entries[std::size_t(last)], kTypes[random.Between(0, 5)]) != 0 &&
-            added;
+    const std::int16_t type = kTypes[random.Between(0, 5)];
+    added = document.AddSlur(entries[std::size_t(first)], entries[std::size_t(last)], type) != 0 && added;
   }
   return added;
 }

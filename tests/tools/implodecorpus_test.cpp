@@ -82,7 +82,8 @@ std::set<std::string> ChordsAcrossStaves(const MxScore& score) {
       for (const musicxml::MxEvent& event : score.parts[p].measures[m].events)
         for (const musicxml::MxNote& note : event.notes)
           if (note.displayStaff != event.notes.front().displayStaff)
-            places.insert("P" + std::to_string(p + 1) + " m" + std::to_string(m + 1) + " @" + event.position.ToString());
+            places.insert("P" + std::to_string(p + 1) + " m" + std::to_string(m + 1) + " @" +
+                          event.position.ToString());
   return places;
 }
 
@@ -153,7 +154,8 @@ TEST(ImplodeCorpus, ImplodingTheExplodesOutputGivesTheInputBack) {
     if (same) {
       ++identical;
     } else {
-      differing += "\n  " + testsupport::BaseName(trip.input) + (WritesAChordDownwards(input) ? " (chords written downwards)" : "");
+      differing += "\n  " + testsupport::BaseName(trip.input) +
+                   (WritesAChordDownwards(input) ? " (chords written downwards)" : "");
     }
     inputs.push_back(trip.input);
     outputs.push_back(trip.imploded);

@@ -14,6 +14,7 @@
 #include "tonaroframework/entries/pktuplet.h"
 #include "tonaroframework/score/pkmusicregion.h"
 #include "tonaroframework/smartshapes/pksmartshape.h"
+#include "zkexplodelayers/zkregionwalk.h"
 #include "zkimplodelayers/pkimplodestaffundo.h"
 
 namespace {
@@ -132,15 +133,7 @@ bool PKImplodeLayerProcessor::VerifyRegion() { return true; }
 
 bool PKImplodeLayerProcessor::MergeLayers() {
   if (_region == nullptr || !VerifyRegion()) return true;
-  EREGION selection;
-  _region->GetZorvanRegion(&selection);
-  // The end slot is read again before each step, as the region may change.
-  for (std::int16_t slot = selection.startSlot;; ++slot) {
-    _region->GetZorvanRegion(&selection);
-    if (slot > selection.endSlot) break;
-    ProcessStaff(HK_SlotToInst(slot, selection.startStaffList, kVersion));
-    if (slot == INT16_MAX) break;
-  }
+  ZKForEachRegionStaff(_region, [this](std::int16_t staff) { ProcessStaff(staff); });
   return true;
 }
 

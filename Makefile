@@ -41,6 +41,7 @@ test-i686: build-i686
 	cd $(BUILD)/i686 && ctest --output-on-failure -j $(JOBS)
 test-windows: build-windows
 	tests/windows/check_dll.sh $(BUILD)/windows/bin/zkexplodelayers.dll
+	tests/windows/check_dll.sh $(BUILD)/windows/bin/zkimplodelayers.dll
 
 test: test-native test-asan test-i686 test-windows
 	@echo "all configurations passed"

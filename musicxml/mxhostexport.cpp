@@ -36,6 +36,13 @@ bool SameRhythm(const std::vector<EXENTRY>& entries, const std::vector<EXENTRY>&
   return true;
 }
 
+// Answers whether `source` is the element of one of the event's notes.
+bool IsOwnNote(const MxEvent& event, pugi::xml_node source) {
+  for (const MxNote& note : event.notes)
+    if (note.source == source) return true;
+  return false;
+}
+
 MxNoteValue ValueOfUnits(std::int32_t units) {
   // The entries of a score share a few durations: the last answer is kept.
   thread_local std::int32_t lastUnits = -1;
@@ -135,11 +142,14 @@ class LayerExport {
   // host does not hold from `origins` (the original events behind each entry, or empty).
   void Append(const std::vector<EXENTRY>& entries, const std::vector<std::int32_t>& origins, bool ownLayer,
               MxMeasure* measure, std::vector<std::int32_t>* added) const;
+  // Names the original events of other layers whose notes the layer's entries
+  // took in (imploded into them): the layer then empty, its rhythm theirs.
+  void SetMergedLayers(std::vector<const std::vector<std::int32_t>*> merged) { _merged = std::move(merged); }
 
  private:
   MxEvent EventOf(const EXENTRY& entry, const std::vector<TupletInfo>& items, std::size_t index,
                   const MxEvent* origin, bool ownLayer) const;
-  void FillNotes(const EXENTRY& entry, const MxEvent* origin, bool ownLayer, MxEvent* event) const;
+  void FillNotes(const EXENTRY& entry, const MxEvent* origin, bool ownLayer, std::size_t index, MxEvent* event) const;
 
   const simhost::Document& _document;
   const MxMeasure& _original;
@@ -148,6 +158,7 @@ class LayerExport {
   std::uint16_t _key;
   ClaimedNotes* _claimed;
   simhost::LayerPlace _place;  // the host's staff, measure and layer
+  std::vector<const std::vector<std::int32_t>*> _merged;
 };
 
 MxEvent LayerExport::EventOf(const EXENTRY& entry, const std::vector<TupletInfo>& items, std::size_t index,
@@ -203,15 +214,15 @@ MxEvent LayerExport::EventOf(const EXENTRY& entry, const std::vector<TupletInfo>
     event.duration = written * MxFraction(normal, actual);
   }
   event.position = origin != nullptr ? origin->position : MxFraction(entry.measurePos, kHostUnitsPerQuarter);
-  FillNotes(entry, origin, ownLayer, &event);
+  FillNotes(entry, origin, ownLayer, index, &event);
   return event;
 }
 
-void LayerExport::FillNotes(const EXENTRY& entry, const MxEvent* origin, bool ownLayer, MxEvent* event) const {
+void LayerExport::FillNotes(const EXENTRY& entry, const MxEvent* origin, bool ownLayer, std::size_t index,
+                            MxEvent* event) const {
   const MxNote* lead = origin != nullptr ? &origin->notes.front() : nullptr;
   std::uint8_t* const used = origin != nullptr ? _claimed->Of(origin) : nullptr;
-  auto samePitch = [&](std::size_t i, const EXNOTE& record) {
-    const MxNote& note = origin->notes[i];
+  auto samePitch = [&](const MxNote& note, const EXNOTE& record) {
     const simhost::Pitch pitch{note.pitch.step, std::int16_t(note.pitch.alter), std::int16_t(note.pitch.octave)};
     const EXNOTE held = simhost::NoteFromPitch(pitch, _key);
     return held.displacement == record.displacement && held.raiseLower == record.raiseLower;
@@ -221,24 +232,35 @@ void LayerExport::FillNotes(const EXENTRY& entry, const MxEvent* origin, bool ow
   // the note IDs the import gave (the position in the chord); a split chord
   // sends its earlier notes of one pitch to the higher layers, which come
   // later here, so a cloned layer takes the last one not found yet. A note
-  // no layer holds alone (a duplicated unison) is a copy of the first.
-  auto match = [&](const EXNOTE& record) -> std::int32_t {
-    if (origin == nullptr || origin->rest != event->rest) return -1;
+  // that came from another layer (imploded) is that layer's note at the same
+  // place. A note no layer holds alone (a duplicated unison) is a copy of the first.
+  auto match = [&](const EXNOTE& record) -> const MxNote* {
+    if (origin == nullptr || origin->rest != event->rest) return nullptr;
     const std::size_t count = origin->notes.size();
     const std::size_t numbered = std::size_t(record.noteID > 0 ? record.noteID - 1 : count);
-    if (ownLayer && numbered < count && !used[numbered] && samePitch(numbered, record)) {
+    if (ownLayer && numbered < count && !used[numbered] && samePitch(origin->notes[numbered], record)) {
       used[numbered] = true;
-      return std::int32_t(numbered);
+      return &origin->notes[numbered];
     }
     for (std::size_t k = 0; k < count; ++k) {
       const std::size_t i = ownLayer ? k : count - 1 - k;
-      if (used[i] || !samePitch(i, record)) continue;
+      if (used[i] || !samePitch(origin->notes[i], record)) continue;
       used[i] = true;
-      return std::int32_t(i);
+      return &origin->notes[i];
+    }
+    for (const std::vector<std::int32_t>* layer : _merged) {
+      if (index >= layer->size()) continue;
+      const MxEvent& other = _original.events[std::size_t((*layer)[index])];
+      std::uint8_t* const taken = _claimed->Of(&other);
+      for (std::size_t i = 0; i < other.notes.size(); ++i) {
+        if (other.rest || taken[i] || !samePitch(other.notes[i], record)) continue;
+        taken[i] = true;
+        return &other.notes[i];
+      }
     }
     for (std::size_t i = 0; i < count; ++i)
-      if (samePitch(i, record)) return std::int32_t(i);
-    return -1;
+      if (samePitch(origin->notes[i], record)) return &origin->notes[i];
+    return nullptr;
   };
   if (event->rest) {
     MxNote rest;
@@ -268,10 +290,10 @@ void LayerExport::FillNotes(const EXENTRY& entry, const MxEvent* origin, bool ow
     note.pitch = MxPitch{pitch.step, pitch.alter, pitch.octave};
     note.tieStart = (record.flags & kNoteTieFlag) != 0;
     note.displayStaff = _staff;
-    const std::int32_t found = match(record);
-    identical = identical && found == k;
-    if (found >= 0) {
-      const MxNote& source = origin->notes[std::size_t(found)];
+    const MxNote* found = match(record);
+    identical = identical && found == &origin->notes[std::size_t(k)];
+    if (found != nullptr) {
+      const MxNote& source = *found;
       note.source = source.source;
       note.notations = source.notations;
       note.lyric = source.lyric;
@@ -294,6 +316,10 @@ void LayerExport::FillNotes(const EXENTRY& entry, const MxEvent* origin, bool ow
       note.copyGroups = k == 0 ? (kCopyPerNote | kCopyRhythm) : kCopyPerNote;
     }
     if (k == 0 && note.source != lead->source) note.rhythmSource = lead->source;
+    // A note taken back from another layer lost its stem there: it takes the chord's.
+    if (ownLayer && note.source && !note.source.child("stem") && lead->source.child("stem") &&
+        !IsOwnNote(*origin, note.source))
+      note.stemSource = lead->source;
   }
   if (!ownLayer) return;
   std::set<std::string> present;
@@ -328,6 +354,22 @@ void LayerExport::Append(const std::vector<EXENTRY>& entries, const std::vector<
     tuplet.unit = ValueOfUnits(ratio.actualUnit);
     measure->tuplets.push_back(tuplet);
   }
+}
+
+// Answers the original events of the layers whose notes layer 1's entries
+// took in: each once held entries of this rhythm and is empty now.
+std::vector<const std::vector<std::int32_t>*> MergedLayers(const simhost::Document& document,
+                                                           const MxHostBinding& binding,
+                                                           const simhost::LayerPlace& first,
+                                                           const std::vector<EXENTRY>& entries) {
+  std::vector<const std::vector<std::int32_t>*> merged;
+  for (std::int16_t layer = 1; layer < binding.layers; ++layer) {
+    const simhost::LayerPlace place{first.staff, first.measure, layer};
+    const std::vector<EXENTRY>* stored = binding.stored.Find(place);
+    if (stored != nullptr && document.Entries(place).empty() && SameRhythm(entries, *stored))
+      merged.push_back(&binding.events.at(place));
+  }
+  return merged;
 }
 
 }  // namespace
@@ -400,8 +442,10 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
           const std::vector<std::int32_t>& origins = *found;
           std::vector<std::int32_t> added;
           added.reserve(entries.size());
-          LayerExport(document, original, s, layer, key, &claimed, place)
-              .Append(entries, origins, ownLayer, &measure, &added);
+          LayerExport exporter(document, original, s, layer, key, &claimed, place);
+          if (layer == 0 && found != &kNoOrigins)
+            exporter.SetMergedLayers(MergedLayers(document, binding, place, entries));
+          exporter.Append(entries, origins, ownLayer, &measure, &added);
           for (std::size_t i = 0; i < added.size(); ++i)
             markings.Fill(entries[i], i < origins.size() ? &original.events[std::size_t(origins[i])] : nullptr,
                           ownLayer, &measure.events[std::size_t(added[i])]);

@@ -55,6 +55,7 @@ struct MxNote {
   pugi::xml_node lyric;          // the first <lyric> of `source`, found when it was read
   std::uint32_t copyGroups = kCopyAll;     // which groups of `source` are written
   pugi::xml_node rhythmSource;   // when set, the rhythm group comes from this element instead
+  pugi::xml_node stemSource;     // when set, the stem comes from this element instead
   std::vector<pugi::xml_node> borrowedMarkings;  // markings of other notes written with this one
   bool withoutTremolo = false;    // written without its fingered tremolo mark (its partner went elsewhere)
   pugi::xml_node tremolo;         // when set, the fingered tremolo mark written in place of any it carries

@@ -364,6 +364,8 @@ void MxNoteWriter::WriteNote(const MxEvent& event, const MxNote& note, bool chor
     if ((groups & group) != 0) {
       if (group == kCopyRhythm && note.rhythmSource) {
         for (pugi::xml_node child : note.rhythmSource.children(rule.name)) copy(child);
+      } else if (group == kCopyStem && note.stemSource) {
+        for (pugi::xml_node child : note.stemSource.children(rule.name)) copy(child);
       } else {
         children.ForEachIn(slot, copy);
       }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "tools/implodereport.h"
+
 namespace tools {
 namespace {
 
@@ -35,6 +37,10 @@ std::string ReasonLeftAlone(const StaffReport& staff) {
     case StaffOutcome::kHostRefused:
       return "the host refused a call";
     case StaffOutcome::kExploded:
+    case StaffOutcome::kImploded:
+    case StaffOutcome::kNothingToImplode:
+    case StaffOutcome::kNoMeasureImploded:
+    case StaffOutcome::kHiddenLayerHolds:
       break;
   }
   return std::string();
@@ -127,6 +133,11 @@ const char* OutcomeCode(StaffOutcome outcome) {
       return "too-few-layers";
     case StaffOutcome::kHostRefused:
       return "host-refused";
+    case StaffOutcome::kImploded:
+    case StaffOutcome::kNothingToImplode:
+    case StaffOutcome::kNoMeasureImploded:
+    case StaffOutcome::kHiddenLayerHolds:
+      return ImplodeOutcomeCode(outcome);
   }
   return "";
 }
@@ -152,6 +163,7 @@ std::string StaffLabel(const StaffReport& staff) {
 }
 
 std::string DescribeOutcome(const StaffReport& staff) {
+  if (IsImplodeOutcome(staff.outcome)) return DescribeImplodeOutcome(staff);
   if (staff.split) return DescribePassages(staff);
   if (staff.outcome == StaffOutcome::kExploded) {
     std::string text = "exploded into " + std::to_string(staff.layers) + " layers";
@@ -191,13 +203,17 @@ BatchSummary Summarise(const std::vector<FileReport>& files) {
     ++(file.done ? summary.done : summary.failed);
     for (const StaffReport& staff : file.staves)
       if (staff.outcome == StaffOutcome::kExploded) ++summary.stavesExploded;
+      else if (staff.outcome == StaffOutcome::kImploded) ++summary.stavesImploded;
   }
   return summary;
 }
 
 std::string SummaryLine(const BatchSummary& summary) {
+  const std::string imploded =
+      summary.stavesImploded > 0 ? ", " + Plural(summary.stavesImploded, "staff", "staves") + " imploded" : "";
   return Plural(summary.files, "file", "files") + ": " + std::to_string(summary.done) + " done, " +
-         std::to_string(summary.failed) + " failed; " + Plural(summary.stavesExploded, "staff", "staves") + " exploded";
+         std::to_string(summary.failed) + " failed; " + Plural(summary.stavesExploded, "staff", "staves") +
+         " exploded" + imploded;
 }
 
 }  // namespace tools

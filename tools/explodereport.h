@@ -19,7 +19,13 @@ enum class StaffOutcome {
   kLayerHidden,           // left alone: the host does not show layer 1
   kTooFewLayers,          // left alone: the host offers fewer layers than the largest chord has notes
   kHostRefused,           // left alone (or changed only in part): the host refused a call the command made
+  // The implode's outcomes (implodereport.h words them).
+  kImploded,              // layers 2 to 4 went into layer 1 in some measures
+  kNothingToImplode,      // left alone: layers 2 to 4 hold nothing in the selection
+  kNoMeasureImploded,     // left alone: no measure could implode (see leftAlone)
+  kHiddenLayerHolds,      // left alone: a layer that holds music is hidden (`layer`)
 };
+
 
 // A run of measures, from 1, both ends included.
 struct MeasureSpan {
@@ -45,6 +51,12 @@ struct LeftAloneSpan {
   std::int32_t layer = 0;                                     // another layer holds music: which, from 1
 };
 
+// Measures the implode left as they were, for one reason.
+struct LeftAloneMeasures {
+  std::string reason;                 // its code ("rhythms-differ", ...; implodereport.h)
+  std::vector<MeasureSpan> measures;
+};
+
 // One staff of the selection and what became of it. Which of the detail
 // fields mean something depends on the outcome; the others stay 0 or empty.
 struct StaffReport {
@@ -68,6 +80,8 @@ struct StaffReport {
   bool split = false;
   std::vector<PassageReport> passages;
   std::vector<LeftAloneSpan> leftAlone;
+  std::vector<std::int32_t> imploded;        // imploded: the layers (from 1) gathered into layer 1
+  std::vector<LeftAloneMeasures> implodeLeftAlone;  // implode: the measures left as they were, by reason
 };
 
 // One input file and what the run made of it.
@@ -86,6 +100,7 @@ struct BatchSummary {
   std::int32_t done = 0;
   std::int32_t failed = 0;
   std::int32_t stavesExploded = 0;
+  std::int32_t stavesImploded = 0;
 };
 
 // Answers the measures that passages with the outcome "exploded" cover.

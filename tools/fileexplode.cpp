@@ -18,6 +18,7 @@
 #include "simhost/host.h"
 #include "tools/demoscore.h"
 #include "tools/explodeobserver.h"
+#include "tools/implodeobserver.h"
 #include "tools/layerprint.h"
 #include "tools/pluginrunner.h"
 
@@ -201,16 +202,20 @@ int ExplodeFile(const ToolOptions& options, const std::string& input, const std:
     scores->measures = MeasureSpan{selection.startMeasure, selection.endMeasure};
   }
   ExplodeObserver observer;
-  observer.Before(host, selection, WherePossibleInFolder(host.settings.settingsFolder));
+  ImplodeObserver implodeObserver;
+  if (options.implode)
+    implodeObserver.Before(host, selection);
+  else
+    observer.Before(host, selection, WherePossibleInFolder(host.settings.settingsFolder));
   PluginRunner plugin;
-  const std::string path = options.plugin.empty() ? PluginRunner::DefaultPath() : options.plugin;
+  const std::string path = options.plugin.empty() ? PluginRunner::DefaultPath(options.implode) : options.plugin;
   std::string failure = plugin.Load(path);
-  if (failure.empty()) failure = plugin.Run(&selection);
+  if (failure.empty()) failure = plugin.Run(&selection, options.implode ? "Implode Layers" : "Explode Layers");
   if (!failure.empty()) return Failed(report, kFailure, failure);
   if (host.OutstandingFrames() != 0)
     return Failed(report, kFailure,
                   "the plug-in left " + std::to_string(host.OutstandingFrames()) + " entry frames loaded");
-  std::vector<StaffReport> staves = observer.After(host);
+  std::vector<StaffReport> staves = options.implode ? implodeObserver.After(host) : observer.After(host);
   NameStaves(score, binding, &staves);
   if (options.print) std::cout << "After:\n" << DescribeLayers(host.document, score, binding, selection);
 

@@ -20,19 +20,20 @@ PluginRunner::~PluginRunner() {
   if (_handle != nullptr) dlclose(_handle);
 }
 
-std::string PluginRunner::DefaultPath() {
+std::string PluginRunner::DefaultPath(bool implode) {
+  const std::string library = implode ? "libzkimplodelayers.so" : "libzkexplodelayers.so";
   std::vector<char> self(4096, 0);
   const ssize_t length = readlink("/proc/self/exe", self.data(), self.size() - 1);
   if (length > 0) {
     std::string folder(self.data(), std::size_t(length));
     folder = folder.substr(0, folder.find_last_of('/'));
-    const std::string beside = folder + "/../lib/libzkexplodelayers.so";
+    const std::string beside = folder + "/../lib/" + library;
     if (access(beside.c_str(), R_OK) == 0) return beside;
   }
-#if defined(ZK_BUILT_PLUGIN)
-  return ZK_BUILT_PLUGIN;
+#if defined(ZK_BUILT_PLUGIN) && defined(ZK_BUILT_IMPLODE_PLUGIN)
+  return implode ? ZK_BUILT_IMPLODE_PLUGIN : ZK_BUILT_PLUGIN;
 #else
-  return "libzkexplodelayers.so";
+  return library;
 #endif
 }
 
@@ -52,7 +53,7 @@ std::string PluginRunner::Load(const std::string& path) {
   return std::string();
 }
 
-std::string PluginRunner::Run(EREGION* selection) {
+std::string PluginRunner::Run(EREGION* selection, const std::string& command) {
   if (_exports.invoke == nullptr) return "no plug-in loaded";
   _exports.version(kTonaroFrameworkVersion);
   std::uint32_t flags = 0;
@@ -60,8 +61,7 @@ std::string PluginRunner::Run(EREGION* selection) {
   std::vector<char> record(kDescriptionRecordSize, 0);
   if (_exports.enumerate(0, 0, record.data()) == 0) return "the plug-in " + _path + " describes no command";
   _menuText.assign(&record[kMenuTextOffset], strnlen(&record[kMenuTextOffset], kTextFieldSize));
-  if (_menuText != "Explode Layers")
-    return "the plug-in " + _path + " offers \"" + _menuText + "\", not \"Explode Layers\"";
+  if (_menuText != command) return "the plug-in " + _path + " offers \"" + _menuText + "\", not \"" + command + "\"";
   if (_exports.menuStatus(0) == 0) return "the plug-in " + _path + " reports its command disabled";
   const std::int32_t result = _exports.invoke(0, 0, selection, 0);
   _exports.terminate(0);

@@ -23,15 +23,16 @@ class PluginRunner {
   std::string Load(const std::string& path);
 
   // Runs the handshake and the menu and invokes the command on `selection`;
-  // answers "" or why the host would not run it (the command is not the one
-  // expected, disabled, or reported failure).
-  std::string Run(EREGION* selection);
+  // answers "" or why the host would not run it (the command is not
+  // `command`, disabled, or reported failure).
+  std::string Run(EREGION* selection, const std::string& command = "Explode Layers");
 
   // The menu text the plug-in gave (after Run).
   const std::string& MenuText() const { return _menuText; }
 
-  // Answers the plug-in library built with the tool, found beside the tool's own program.
-  static std::string DefaultPath();
+  // Answers the plug-in library built with the tool, found beside the tool's
+  // own program: the explode's, or with `implode` the implode's.
+  static std::string DefaultPath(bool implode = false);
 
  private:
 

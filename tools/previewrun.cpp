@@ -73,11 +73,17 @@ std::string WritePreviewIndex(const std::string& folder, const std::vector<FileR
     const std::string page = PreviewPagePath(WithoutTrailingSlashes(folder), report.input);
     if (report.done && Exists(page)) entry.page = page.substr(page.find_last_of('/') + 1);
     std::int32_t exploded = 0;
-    for (const StaffReport& staff : report.staves) exploded += staff.outcome == StaffOutcome::kExploded ? 1 : 0;
+    std::int32_t imploded = 0;
+    for (const StaffReport& staff : report.staves) {
+      exploded += staff.outcome == StaffOutcome::kExploded ? 1 : 0;
+      imploded += staff.outcome == StaffOutcome::kImploded ? 1 : 0;
+    }
     if (!report.done)
       entry.note = "failed: " + report.error;
     else if (entry.page.empty())
       entry.note = "no preview page (see the tool's messages)";
+    else if (imploded > 0)
+      entry.note = std::to_string(imploded) + (imploded == 1 ? " staff" : " staves") + " imploded";
     else
       entry.note = std::to_string(exploded) + (exploded == 1 ? " staff" : " staves") + " exploded";
     entries.push_back(entry);

@@ -1,5 +1,7 @@
 #include "tools/reportjson.h"
 
+#include "tools/implodereport.h"
+
 #include <cstdio>
 
 namespace tools {
@@ -60,6 +62,22 @@ std::string LeftAloneJson(const StaffReport& staff) {
   return text + "]";
 }
 
+std::string NumbersJson(const std::vector<std::int32_t>& numbers) {
+  std::string text = "[";
+  for (std::int32_t number : numbers) text += (text.size() > 1 ? ", " : "") + std::to_string(number);
+  return text + "]";
+}
+
+std::string ImplodeLeftAloneJson(const std::vector<LeftAloneMeasures>& groups) {
+  std::string text = "[";
+  for (const LeftAloneMeasures& group : groups) {
+    JsonObject object;
+    object.Text("reason", group.reason).Text("text", ImplodeReasonText(group.reason)).Field("measures", SpansJson(group.measures));
+    text += (text.size() > 1 ? ", " : "") + object.Close();
+  }
+  return text + "]";
+}
+
 std::string StaffJson(const StaffReport& staff) {
   JsonObject object;
   object.Number("staff", staff.slot)
@@ -89,6 +107,16 @@ std::string StaffJson(const StaffReport& staff) {
     case StaffOutcome::kNothingSelected:
     case StaffOutcome::kLayerHidden:
     case StaffOutcome::kHostRefused:
+    case StaffOutcome::kNothingToImplode:
+      break;
+    case StaffOutcome::kImploded:
+    case StaffOutcome::kNoMeasureImploded:
+      object.Field("imploded", NumbersJson(staff.imploded))
+          .Field("measures", SpansJson(staff.measures))
+          .Field("leftAlone", ImplodeLeftAloneJson(staff.implodeLeftAlone));
+      break;
+    case StaffOutcome::kHiddenLayerHolds:
+      object.Number("layer", staff.layer);
       break;
   }
   if (staff.split) {
@@ -192,6 +220,8 @@ std::string ReportJson(const std::vector<FileReport>& files, bool dryRun) {
       .Number("done", summary.done)
       .Number("failed", summary.failed)
       .Number("stavesExploded", summary.stavesExploded);
+  // An implode's report also counts the staves it imploded.
+  if (summary.stavesImploded > 0) totals.Number("stavesImploded", summary.stavesImploded);
   return text + "  \"summary\": " + totals.Close() + "\n}\n";
 }
 

@@ -101,6 +101,8 @@ const char* ToolUsage() {
          "  --where-possible         on a staff that cannot be exploded over the whole selection,\n"
          "                           explode each passage that can (measures with music in layer 1\n"
          "                           only and no chord of more than four notes)\n"
+         "  --implode                run Implode Layers instead: gather layers 2 to 4 into the\n"
+         "                           chords of layer 1 where they share its rhythm\n"
          "  --settings-dir DIR       use DIR as the host's settings folder (its options file as it is)\n"
          "  --print                  print the layers of the selection before and after (one input)\n"
          "  --plugin PATH            the plug-in library to load (default: the one built with the tool)\n"
@@ -143,6 +145,8 @@ std::string ParseToolOptions(int argc, char** argv, ToolOptions* options) {
       options->centerRests = true;
     } else if (argument == "--where-possible") {
       options->wherePossible = true;
+    } else if (argument == "--implode") {
+      options->implode = true;
     } else if (argument == "--settings-dir") {
       if (!value(&options->settingsDir) || options->settingsDir.empty()) return "--settings-dir needs a folder";
     } else if (argument == "--print") {
@@ -203,6 +207,8 @@ std::string ParseToolOptions(int argc, char** argv, ToolOptions* options) {
   }
   if (!options->demo && !options->dryRun && !options->IsBatch() && options->output.empty())
     return "an output file is needed: -o OUTPUT";
+  if (options->implode && (options->duplicateUnisons || options->centerRests || options->wherePossible))
+    return "--implode cannot be combined with the explode's --duplicate-unisons, --center-rests or --where-possible";
   if (!options->settingsDir.empty() && (options->duplicateUnisons || options->centerRests || options->wherePossible))
     return "--settings-dir cannot be combined with --duplicate-unisons, --center-rests or --where-possible";
   return std::string();

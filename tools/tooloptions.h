@@ -33,6 +33,7 @@ struct ToolOptions {
   bool duplicateUnisons = false;
   bool centerRests = false;
   bool wherePossible = false;  // explode the passages of a staff that does not qualify as a whole
+  bool implode = false;        // run the implode plug-in instead of the explode
   std::string settingsDir;
   bool print = false;
   std::string plugin;          // empty: the one built with the tool

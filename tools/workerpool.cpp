@@ -54,6 +54,54 @@ class Unpacker {
   std::size_t _at = 0;
 };
 
+void PackSpans(const std::vector<MeasureSpan>& spans, Packer* out) {
+  out->Number(std::int32_t(spans.size()));
+  for (const MeasureSpan& span : spans) {
+    out->Number(span.first);
+    out->Number(span.last);
+  }
+}
+
+bool UnpackSpans(Unpacker* in, std::vector<MeasureSpan>* spans) {
+  std::int32_t count = 0;
+  if (!in->Number(&count) || count < 0) return false;
+  for (std::int32_t i = 0; i < count; ++i) {
+    MeasureSpan span;
+    if (!in->Number(&span.first) || !in->Number(&span.last)) return false;
+    spans->push_back(span);
+  }
+  return true;
+}
+
+// The implode's details of a staff: the layers it gathered, the measures it left alone.
+void PackImplode(const StaffReport& staff, Packer* out) {
+  out->Number(std::int32_t(staff.imploded.size()));
+  for (std::int32_t layer : staff.imploded) out->Number(layer);
+  out->Number(std::int32_t(staff.implodeLeftAlone.size()));
+  for (const LeftAloneMeasures& group : staff.implodeLeftAlone) {
+    out->Text(group.reason);
+    PackSpans(group.measures, out);
+  }
+}
+
+bool UnpackImplode(Unpacker* in, StaffReport* staff) {
+  std::int32_t layers = 0;
+  if (!in->Number(&layers) || layers < 0) return false;
+  for (std::int32_t i = 0; i < layers; ++i) {
+    std::int32_t layer = 0;
+    if (!in->Number(&layer)) return false;
+    staff->imploded.push_back(layer);
+  }
+  std::int32_t groups = 0;
+  if (!in->Number(&groups) || groups < 0) return false;
+  for (std::int32_t i = 0; i < groups; ++i) {
+    LeftAloneMeasures group;
+    if (!in->Text(&group.reason) || !UnpackSpans(in, &group.measures)) return false;
+    staff->implodeLeftAlone.push_back(std::move(group));
+  }
+  return true;
+}
+
 void PackStaff(const StaffReport& staff, Packer* out) {
   out->Number(staff.slot);
   out->Number(staff.staff);
@@ -88,6 +136,7 @@ void PackStaff(const StaffReport& staff, Packer* out) {
     out->Number(std::int32_t(span.reason));
     out->Number(span.layer);
   }
+  PackImplode(staff, out);
 }
 
 bool UnpackOutcome(Unpacker* in, StaffOutcome* outcome) {
@@ -129,7 +178,7 @@ bool UnpackStaff(Unpacker* in, StaffReport* staff) {
       !in->Text(&staff->partName) || !in->Number(&staff->staffInPart) || !in->Number(&staff->partStaves) ||
       !in->Number(&outcome) || !in->Number(&staff->layers) || !in->Number(&spans) || spans < 0)
     return false;
-  if (outcome < 0 || outcome > std::int32_t(StaffOutcome::kHostRefused)) return false;
+  if (outcome < 0 || outcome > std::int32_t(StaffOutcome::kHiddenLayerHolds)) return false;
   staff->outcome = StaffOutcome(outcome);
   for (std::int32_t i = 0; i < spans; ++i) {
     MeasureSpan span;
@@ -139,7 +188,7 @@ bool UnpackStaff(Unpacker* in, StaffReport* staff) {
   if (!in->Number(&staff->layer) || !in->Number(&staff->measure) || !in->Number(&staff->notes) || !in->Number(&changed))
     return false;
   staff->changed = changed != 0;
-  return UnpackPassages(in, staff);
+  return UnpackPassages(in, staff) && UnpackImplode(in, staff);
 }
 
 FileReport FailedJob(const std::string& why) {

@@ -13,6 +13,7 @@
 #include "tonaroframework/utilities/pksettingspair.h"
 #include "zkexplodelayers/pkexplodestaffundo.h"
 #include "zkexplodelayers/zkoptions.h"
+#include "zkexplodelayers/zkregionwalk.h"
 
 namespace {
 
@@ -40,15 +41,7 @@ bool PKExplodeLayerProcessor::VerifyRegion() { return true; }
 
 bool PKExplodeLayerProcessor::SplitChord() {
   if (_region == nullptr || !VerifyRegion()) return true;
-  EREGION selection;
-  _region->GetZorvanRegion(&selection);
-  // The end slot is read again before each step, as the region may change.
-  for (std::int16_t slot = selection.startSlot;; ++slot) {
-    _region->GetZorvanRegion(&selection);
-    if (slot > selection.endSlot) break;
-    ProcessStaff(HK_SlotToInst(slot, selection.startStaffList, kTonaroFrameworkVersion));
-    if (slot == INT16_MAX) break;
-  }
+  ZKForEachRegionStaff(_region, [this](std::int16_t staff) { ProcessStaff(staff); });
   return true;
 }
 

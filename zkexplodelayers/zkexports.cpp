@@ -1,3 +1,5 @@
+// The handshake and the menu of a plug-in of the family: every plug-in links
+// this file and describes its one command in its own kZKCommandTexts.
 #include "zkexplodelayers/zkexports.h"
 
 #include <cstddef>
@@ -15,10 +17,6 @@ static_assert(sizeof(ZKCommandDescription::value192) == 2 && sizeof(ZKCommandDes
               "the two values are 16 bits wide");
 
 namespace {
-
-const char kPluginName[] = "DI Veverer Odazoz";
-const char kCommandDescription[] = "Explode notes in layer 1 into multiple layers.";
-const char kMenuText[] = "Explode Layers";
 
 // Fills a 64-byte field the way strncpy with a count of 64 does: the text,
 // then zero bytes to the end of the field.
@@ -47,9 +45,9 @@ std::int32_t TONARO_CALL TonaroExtensionEnumerate(std::int32_t, std::int32_t ind
   // The host's record may be larger and unaligned: fill a local copy, then
   // copy exactly its 196 bytes.
   ZKCommandDescription description;
-  FillTextField(description.pluginName, kPluginName);
-  FillTextField(description.description, kCommandDescription);
-  FillTextField(description.menuText, kMenuText);
+  FillTextField(description.pluginName, kZKCommandTexts.pluginName);
+  FillTextField(description.description, kZKCommandTexts.description);
+  FillTextField(description.menuText, kZKCommandTexts.menuText);
   description.value192 = 1;
   description.value194 = 0;
   std::memcpy(record, &description, sizeof description);

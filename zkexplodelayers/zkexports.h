@@ -25,6 +25,15 @@ struct ZKCommandDescription {
 #pragma pack(pop)
 static_assert(sizeof(ZKCommandDescription) == 196, "command description is 196 bytes");
 
+// The texts of the plug-in's one command, each shorter than 64 bytes; every
+// plug-in that links the exports defines its own.
+struct ZKCommandTexts {
+  const char* pluginName;   // the plug-in's visible name
+  const char* description;  // the command's description
+  const char* menuText;     // the menu command's text
+};
+extern const ZKCommandTexts kZKCommandTexts;
+
 extern "C" {
 
 // Stores the host's version as the running version and answers it unchanged.
@@ -44,7 +53,7 @@ ZK_EXPORT void TONARO_CALL TonaroExtensionTerminate(std::int32_t unused);
 // Answers 1: the command is always enabled.
 ZK_EXPORT std::int32_t TONARO_CALL TonaroExtensionGetMenuStatus(std::int32_t unused);
 
-// Runs "Explode Layers" on the host's selection; answers 1 (the command's result).
+// Runs the plug-in's command on the host's selection; answers 1 (the command's result).
 ZK_EXPORT std::int32_t TONARO_CALL TonaroExtensionInvoke(std::int32_t unused1, std::int32_t unused2,
                                                          EREGION* selection, std::int32_t unused4);
 

@@ -37,18 +37,8 @@ class ExplodeFaults : public ExplodeFixture {
                                        simhost::kShapeSlurDown));
   }
 
-  struct Pictures {
-    std::vector<simhost::StaffSnapshot> bytes;
-    std::vector<e2e::StaffPicture> pictures;
-  };
-  Pictures TakePictures() const {
-    Pictures taken;
-    for (std::int16_t staff : host.document.ScoreOrder()) {
-      taken.bytes.push_back(simhost::SnapshotStaff(host.document, staff));
-      taken.pictures.push_back(e2e::PictureStaff(host.document, staff));
-    }
-    return taken;
-  }
+  using Pictures = e2e::StaffPictures;
+  Pictures TakePictures() const { return e2e::TakeStaffPictures(host.document); }
 
   // Runs the command on a fresh score with call `nth` refused (0: none) and
   // answers the calls it made.

@@ -175,4 +175,13 @@ std::string DescribePictureDifferences(const StaffPicture& before, const StaffPi
   return text;
 }
 
+StaffPictures TakeStaffPictures(const simhost::Document& document) {
+  StaffPictures taken;
+  for (std::int16_t staff : document.ScoreOrder()) {
+    taken.bytes.push_back(simhost::SnapshotStaff(document, staff));
+    taken.pictures.push_back(PictureStaff(document, staff));
+  }
+  return taken;
+}
+
 }  // namespace e2e

@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "simhost/document.h"
+#include "simhost/snapshot.h"
 
 namespace e2e {
 
@@ -19,6 +21,15 @@ using StaffPicture = std::map<std::string, std::string>;
 
 // Answers the picture of a staff of the document (empty for an unknown staff).
 StaffPicture PictureStaff(const simhost::Document& document, std::int16_t staff);
+
+// Every staff of a document in score order: its bytes and its picture.
+struct StaffPictures {
+  std::vector<simhost::StaffSnapshot> bytes;
+  std::vector<StaffPicture> pictures;
+};
+
+// Answers the bytes and pictures of every staff of the document.
+StaffPictures TakeStaffPictures(const simhost::Document& document);
 
 // Answers the labels that differ, were added or were removed, one a line
 // ("" when the pictures are equal).

@@ -18,12 +18,14 @@ import tempfile
 
 # Each folder, and the folders whose files it must never include.
 FORBIDDEN = {
-    "platform": {"tonaropdk", "tonaroframework", "zkexplodelayers", "simhost", "musicxml", "tools"},
-    "tonaropdk": {"tonaroframework", "zkexplodelayers", "simhost", "musicxml", "tools"},
-    "tonaroframework": {"zkexplodelayers", "simhost", "musicxml", "tools"},
-    "zkexplodelayers": {"simhost", "musicxml", "tools"},
-    "simhost": {"tonaroframework", "zkexplodelayers", "tools"},
-    "musicxml": {"tonaroframework", "zkexplodelayers", "tools"},
+    "platform": {"tonaropdk", "tonaroframework", "zkexplodelayers", "zkimplodelayers", "simhost", "musicxml", "tools"},
+    "tonaropdk": {"tonaroframework", "zkexplodelayers", "zkimplodelayers", "simhost", "musicxml", "tools"},
+    "tonaroframework": {"zkexplodelayers", "zkimplodelayers", "simhost", "musicxml", "tools"},
+    "zkexplodelayers": {"zkimplodelayers", "simhost", "musicxml", "tools"},
+    # The implode plug-in shares the family's exports and the explode's undo.
+    "zkimplodelayers": {"simhost", "musicxml", "tools"},
+    "simhost": {"tonaroframework", "zkexplodelayers", "zkimplodelayers", "tools"},
+    "musicxml": {"tonaroframework", "zkexplodelayers", "zkimplodelayers", "tools"},
 }
 
 # The host's side may include tonaropdk headers that do not lead to these.

@@ -12,8 +12,10 @@ namespace testsupport {
 
 #if defined(ZK_PLUGIN_PATH)
 
-PluginLibrary::PluginLibrary() {
-  _handle = dlopen(ZK_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
+PluginLibrary::PluginLibrary() : PluginLibrary(ZK_PLUGIN_PATH) {}
+
+PluginLibrary::PluginLibrary(const char* path) {
+  _handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
   if (_handle == nullptr) {
     const char* message = dlerror();
     _error = message ? message : "dlopen failed";

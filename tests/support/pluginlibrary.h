@@ -17,6 +17,10 @@ class PluginLibrary : public TonaroExtensionExports {
 
   // Loads the plug-in built with the tests; loaded() tells whether it worked.
   PluginLibrary();
+#if defined(ZK_PLUGIN_PATH)
+  // Loads the plug-in library at `path`.
+  explicit PluginLibrary(const char* path);
+#endif
   ~PluginLibrary();
   PluginLibrary(const PluginLibrary&) = delete;
   PluginLibrary& operator=(const PluginLibrary&) = delete;

@@ -2,6 +2,7 @@
 """Checks the shipped DLL by inspection: its export table holds exactly the
 plug-in's entry points, undecorated, and its version resource carries the
 plug-in's version and product name. Usage: check_dll.py OBJDUMP DLL NAME..."""
+import os
 import re
 import subprocess
 import sys
@@ -42,7 +43,9 @@ def main():
         if "@" in name or name.startswith("_"):
             failures.append("export %s is decorated" % name)
     text = resource_bytes(objdump, dll).decode("utf-16-le", errors="replace")
-    for key, value in (("FileVersion", "1,0,6,0"), ("ProductVersion", "1,0,6,0"), ("ProductName", "DI Veverer Odazoz")):
+    # Each plug-in of the family names its own file in its version resource.
+    for key, value in (("FileVersion", "1,0,6,0"), ("ProductVersion", "1,0,6,0"), ("ProductName", "DI Veverer Odazoz"),
+                       ("OriginalFilename", os.path.basename(dll))):
         if not re.search(key + r"\x00+" + re.escape(value) + r"\x00", text):
             failures.append("version resource lacks %s %r" % (key, value))
     for failure in failures:

@@ -16,6 +16,8 @@ const std::vector<PageOption>& PageOptions() {
        "centre the rests of the exploded layers on the middle line"},
       {"where-possible", "--where-possible", PageOptionKind::kCheckbox, "Where possible",
        "on a staff that cannot be exploded as a whole, explode each passage that can"},
+      {"implode", "--implode", PageOptionKind::kCheckbox, "Implode instead",
+       "the way back: gather layers 2 to 4 into the chords of layer 1 where they share its rhythm"},
   };
   return kOptions;
 }

@@ -38,6 +38,7 @@ TEST(PageOptions, FieldsBecomeTheToolsArgumentsOrAReason) {
       {{{"staves", "2-3"}, {"duplicate-unisons", "on"}}, {"--staves", "2-3", "--duplicate-unisons"}, ""},
       {{{"measures", ""}, {"center-rests", "on"}}, {"--center-rests"}, ""},
       {{{"where-possible", "on"}, {"measures", "3-9"}}, {"--where-possible", "--measures", "3-9"}, ""},
+      {{{"implode", "on"}, {"staves", "1-2"}}, {"--implode", "--staves", "1-2"}, ""},
       {{{"colour", "red"}}, {}, "unknown field \"colour\""},
       {{{"center-rests", "yes"}}, {}, "is a checkbox"},
   };

@@ -190,6 +190,21 @@ TEST_F(PKMeasureNumberRegionTest, DisplayFlagsAreKeptPerBlockInTheLongLayoutAndO
   EXPECT_TRUE(narrow.GetUseScoreInfoForParts());
 }
 
+TEST_F(PKMeasureNumberRegionTest, CloningFormattingFromItselfChangesNothing) {
+  SetTonaroFrameworkVersion(kLongHost);
+  PKMeasureNumberRegion region;
+  region.SetStartChar('A');
+  region.SetBase(26);
+  PKString prefix;
+  prefix.SetCString("m.");
+  region.SetPrefix(&prefix);
+  region.SetUseScoreInfoForParts(false);
+  ASSERT_FALSE(region.GetUseScoreInfoForParts());
+  const std::vector<std::uint8_t> before(region.GetRecord(), region.GetRecord() + region.DataSizeLoad());
+  region.CloneFormattingFrom(&region, true, true);
+  EXPECT_EQ(before, std::vector<std::uint8_t>(region.GetRecord(), region.GetRecord() + region.DataSizeLoad()));
+}
+
 TEST_F(PKMeasureNumberRegionTest, FontsGoThroughTheFontTableAndEnclosuresLiveInsideTheRecord) {
   simhost::Texts texts(Store());
   const std::int16_t number = texts.FontNumber("Palatine");

@@ -240,6 +240,29 @@ TEST_P(RecordClassesTest, CloningFromItselfKeepsTheRecord) {
   }
 }
 
+// Copying the bytes of a record of another class reads no more than that
+// record's block holds, whatever the two sizes; and what is copied comes first.
+TEST_P(RecordClassesTest, CloningMemoryFromAnotherClassReadsOnlyWhatItsBlockHolds) {
+  const RecordClass& target = GetParam();
+  for (const RecordClass& source : kRecordClasses) {
+    SCOPED_TRACE(std::string(source.name) + " into " + target.name);
+    std::unique_ptr<__PKBaseData> from(source.make());
+    const EXTAG tag = from->Tag();
+    const std::int32_t size = RecordSize(source);
+    Store().Save(tag, KeyFor(tag, 101), Pattern(size, 3));
+    SetKey(*from, KeyFor(tag, 101));
+    ASSERT_TRUE(from->LoadDataBlock());
+    const Bytes loaded = Loaded(*from);
+
+    std::unique_ptr<__PKBaseData> into(target.make());
+    if (!into->CloneMemoryFrom(from.get())) continue;
+    const Bytes copied = Loaded(*into);
+    const std::size_t shared = std::min(copied.size(), loaded.size());
+    EXPECT_EQ(Bytes(loaded.begin(), loaded.begin() + std::ptrdiff_t(shared)),
+              Bytes(copied.begin(), copied.begin() + std::ptrdiff_t(shared)));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryRecordClass, RecordClassesTest, ::testing::ValuesIn(kRecordClasses),
                          [](const ::testing::TestParamInfo<RecordClass>& param) { return std::string(param.param.name); });
 

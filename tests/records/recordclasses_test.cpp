@@ -145,6 +145,18 @@ class RecordClassesTest : public RecordsTest, public ::testing::WithParamInterfa
  protected:
   void TearDown() override { SetTonaroFrameworkVersion(kTonaroFrameworkVersion); }
 
+  // Stores a record of the class's size as record 101, bytes counting up from
+  // `first`, and answers a new object that has loaded it whole (null when not).
+  std::unique_ptr<__PKBaseData> LoadWholeRecord(const RecordClass& recordClass, std::uint8_t first) {
+    std::unique_ptr<__PKBaseData> record(recordClass.make());
+    const EXTAG tag = record->Tag();
+    const std::int32_t size = RecordSize(recordClass);
+    Store().Save(tag, KeyFor(tag, 101), Pattern(size, first));
+    SetKey(*record, KeyFor(tag, 101));
+    if (!record->LoadDataBlock() || record->GetLoadedSize() != size) return nullptr;
+    return record;
+  }
+
   // Checks what the host stores under `key` after `saved` (the save's answer)
   // of an object that had loaded `loaded`.
   void ExpectSaved(const char* what, EXTAG tag, std::int16_t number, bool saved, const Bytes& loaded,
@@ -222,14 +234,10 @@ TEST_P(RecordClassesTest, CloningFromItselfKeepsTheRecord) {
   for (std::uint32_t version : kVersions) {
     SetTonaroFrameworkVersion(version);
     SCOPED_TRACE(std::string(recordClass.name) + ", host version " + std::to_string(version));
-    std::unique_ptr<__PKBaseData> record(recordClass.make());
+    std::unique_ptr<__PKBaseData> record = LoadWholeRecord(recordClass, 7);
+    ASSERT_NE(nullptr, record);
     const EXTAG tag = record->Tag();
-    const std::int32_t size = RecordSize(recordClass);
-    Store().Save(tag, KeyFor(tag, 101), Pattern(size, 7));
-    SetKey(*record, KeyFor(tag, 101));
-    ASSERT_TRUE(record->LoadDataBlock());
     const Bytes loaded = Loaded(*record);
-    ASSERT_EQ(std::size_t(size), loaded.size());
 
     EXPECT_TRUE(record->CloneFrom(record.get()));
     EXPECT_EQ(loaded, Loaded(*record));
@@ -246,12 +254,8 @@ TEST_P(RecordClassesTest, CloningMemoryFromAnotherClassReadsOnlyWhatItsBlockHold
   const RecordClass& target = GetParam();
   for (const RecordClass& source : kRecordClasses) {
     SCOPED_TRACE(std::string(source.name) + " into " + target.name);
-    std::unique_ptr<__PKBaseData> from(source.make());
-    const EXTAG tag = from->Tag();
-    const std::int32_t size = RecordSize(source);
-    Store().Save(tag, KeyFor(tag, 101), Pattern(size, 3));
-    SetKey(*from, KeyFor(tag, 101));
-    ASSERT_TRUE(from->LoadDataBlock());
+    std::unique_ptr<__PKBaseData> from = LoadWholeRecord(source, 3);
+    ASSERT_NE(nullptr, from);
     const Bytes loaded = Loaded(*from);
 
     std::unique_ptr<__PKBaseData> into(target.make());

@@ -12,23 +12,37 @@ void SetMinRequiredVersion(std::uint32_t) {}
 
 void AllowWindowshade(bool allow) { __bWindowshadeAllowed = allow; }
 
+namespace {
+
+// The current host generation; slots of an older one look their service up again.
+std::uint32_t gHostGeneration = 1;
+
+}  // namespace
+
 platform::ModuleHandle GetTonaroHandle() {
-  static bool lookedUp = false;
+  static std::uint32_t generation = 0;
   static platform::ModuleHandle module = nullptr;
-  if (!lookedUp) {
+  if (generation != gHostGeneration) {
     module = platform::GetModuleHandleA("TONARO.EXE");
     if (module == nullptr) module = platform::GetModuleHandleA("VADOVAD.EXE");
-    lookedUp = true;
+    generation = gHostGeneration;
   }
   return module;
+}
+
+void ForgetTonaroHost() {
+  ++gHostGeneration;
+  RunningTonaroVersion = kTonaroFrameworkVersion;
+  TonaroEditDepth = 0;
+  __bWindowshadeAllowed = true;
 }
 
 namespace tonaropdk::binding {
 
 platform::ProcAddress FindService(ServiceSlot& slot, const char* name) {
-  if (!slot.lookedUp) {
+  if (slot.generation != gHostGeneration) {
     slot.address = platform::GetProcAddress(GetTonaroHandle(), name);
-    slot.lookedUp = true;
+    slot.generation = gHostGeneration;
   }
   return slot.address;
 }

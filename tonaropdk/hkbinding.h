@@ -25,12 +25,20 @@ void SetMinRequiredVersion(std::uint32_t version);
 void AllowWindowshade(bool allow);
 // Answers the host module ("TONARO.EXE", else "VADOVAD.EXE"), looked up once; may be null.
 platform::ModuleHandle GetTonaroHandle();
+// Returns the binding to the state of a freshly loaded library: the host
+// module and every service are looked up again on their next use, and the
+// running version, the edit depth and the window-shade flag take their first
+// values. For a process that runs the library under one host after another,
+// as the tests do with their substitute hosts; a real host never needs it.
+void ForgetTonaroHost();
 
 namespace tonaropdk::binding {
 
-// The address of one service, looked up on the first call only.
+// The address of one service, looked up on the first call only. The slot
+// holds the host generation it was looked up in (0: never); ForgetTonaroHost
+// starts a new generation.
 struct ServiceSlot {
-  bool lookedUp;
+  std::uint32_t generation;
   platform::ProcAddress address;
 };
 

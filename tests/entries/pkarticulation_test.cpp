@@ -70,6 +70,15 @@ TEST_F(PKArticulationTest, SkippedArticulationsLeaveTheirGapInTheIncis) {
   EXPECT_EQ(Stored(layer[2], 3), (std::vector<int>{5, 6, 7}));
 }
 
+TEST_F(PKArticulationTest, AnEntryGivenItselfAddsNothingWhenSkippingAndACopyOfEachOtherwise) {
+  LoadedEntries layer(1, 1, 1);
+  Articulate(layer[0], {5, 7});
+  EXPECT_EQ(layer[0]->AddArticulations(layer[0], true), 0);
+  EXPECT_EQ(Stored(layer[0], 3), (std::vector<int>{5, 7, -1}));
+  EXPECT_EQ(layer[0]->AddArticulations(layer[0], false), 2);
+  EXPECT_EQ(Stored(layer[0], 5), (std::vector<int>{5, 7, 5, 7, -1}));
+}
+
 TEST_F(PKArticulationTest, NothingIsAddedWithoutATargetNumberOrSourceArticulations) {
   LoadedEntries layer(1, 1, 1);
   Articulate(layer[0], {5});

@@ -17,7 +17,7 @@ class EntryMetrics : public EntriesTest {
     score.Staves(1).Measures(2);
     Music(1, 1, 1, "C4/4 C5-D5/4 E4-F4-G4/4 r/4");
     Music(1, 2, 1, "C4/1");
-    // Each test runs in a process of its own: the library asks for fresh metrics first.
+    // Each case starts as a fresh load of the library, which asks for fresh metrics first.
     PKNoteEntry::_entrymetricsshouldupdate = true;
   }
 };

@@ -33,6 +33,10 @@ TEST_F(PKNoteTest, PitchComparisonsUseDisplacementThenAlteration) {
     PKNote* second = NoteAt(chord, c.second);
     EXPECT_EQ(first->IsHigherPitchThan(second), c.higher) << c.first << " vs " << c.second;
     EXPECT_EQ(first->IsLowerPitchThan(second), c.lower) << c.first << " vs " << c.second;
+    // Compared with itself a note is neither higher nor lower, and the same pitch.
+    EXPECT_FALSE(first->IsHigherPitchThan(first));
+    EXPECT_FALSE(first->IsLowerPitchThan(first));
+    EXPECT_TRUE(first->IsIdenticalPitch(first));
   }
 }
 

@@ -298,6 +298,28 @@ TEST_F(PKNoteEntryTest, CopyNotesAndCopyEntry) {
   EXPECT_EQ(chord->GetDuration(), 4096);
 }
 
+// Copied onto itself, or onto another view of its record, an entry keeps its
+// notes and duration and only gains the copy mark.
+TEST_F(PKNoteEntryTest, CopyNotesAndCopyEntryFromTheEntryItself) {
+  Music(1, 1, 1, "C4-E4-G4/2 r/2");
+  LoadedEntries layer(1, 1, 1);
+  for (PKNoteEntry* entry : {layer[0], layer[1]}) {
+    const EXENTRY before = *entry->GetRecord();
+    entry->CopyNotes(entry);
+    entry->CopyEntry(entry);
+    std::unique_ptr<PKNoteEntry> view(entry->CreateShallowClone());
+    entry->CopyEntry(view.get());
+    const EXENTRY& after = *entry->GetRecord();
+    EXPECT_EQ(before.noteCount, after.noteCount);
+    EXPECT_EQ(0, std::memcmp(before.notes, after.notes, sizeof before.notes));
+    EXPECT_EQ(before.duration, after.duration);
+    EXPECT_NE(0u, after.flags & kEntryCopyMark);
+  }
+  EXPECT_TRUE(layer[0]->IsNote());
+  EXPECT_EQ(Displacements(layer[0]), (Ints{0, 2, 4}));
+  EXPECT_TRUE(layer[1]->IsRest());
+}
+
 TEST_F(PKNoteEntryTest, MakeRestKeepsDurationTupletFlagAndEntryNumber) {
   Music(1, 1, 1, "{3:2 D4-F4/8 E4 F4} G4/4 r/2");
   LoadedEntries layer(1, 1, 1);

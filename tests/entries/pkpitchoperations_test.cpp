@@ -214,4 +214,38 @@ TEST_F(PitchOperations, FindPitchAndAddPitches) {
   EXPECT_EQ(rest->AddPitches(pitches.get(), false), 0);
 }
 
+// Across keys a pitch is skipped when it sounds as a note of the entry, not
+// when its record matches one: the source's C4 in G major is the target's C4,
+// its A4 shares the D4's displacement but not its pitch. What is added is the
+// pitch as AddPitch takes it, displacement and alteration as they are.
+TEST_F(PitchOperations, AddPitchesFromAnEntryInAnotherKeySkipsBySoundingPitch) {
+  score.Staves(1).Measures(1).Measures(1, simhost::TimeSignature(), simhost::MakeKeyValue(1));
+  Music(1, 1, 1, "C4/4 D4/4 r/4 r/4");
+  Music(1, 2, 1, "C4-A4/4 r/4 r/4 r/4");
+  LoadedEntries layer(1, 1, 2);
+  PKNoteEntry* c4 = layer[0];
+  PKNoteEntry* d4 = layer[1];
+  PKNoteEntry* source = layer[4];
+  ASSERT_EQ(source->GetCount(), 2);
+  const int a4 = NoteAt(source, 1)->GetDisplacement();
+  ASSERT_EQ(a4, NoteAt(d4, 0)->GetDisplacement()) << "the source's A4 is recorded as the target's D4";
+  ASSERT_NE(NoteAt(source, 0)->GetDisplacement(), NoteAt(c4, 0)->GetDisplacement());
+
+  EXPECT_EQ(c4->AddPitches(source, true), 1);  // C4 is there already
+  EXPECT_EQ(Displacements(c4), (std::vector<int>{0, a4}));
+  EXPECT_EQ(d4->AddPitches(source, true), 2);  // neither C4 nor A4 sounds as D4
+}
+
+// An entry given itself adds nothing when skipping pitches it has, and each of
+// its notes once otherwise.
+TEST_F(PitchOperations, AddPitchesFromTheEntryItself) {
+  score.Staves(1).Measures(1);
+  Music(1, 1, 1, "C4-E4-G4/4 r/4 r/4 r/4");
+  LoadedEntries layer(1, 1, 1);
+  PKNoteEntry* chord = layer[0];
+  EXPECT_EQ(chord->AddPitches(chord, true), 0);
+  EXPECT_EQ(chord->AddPitches(chord, false), 3);
+  EXPECT_EQ(Displacements(chord), (std::vector<int>{0, 2, 4, 0, 2, 4}));
+}
+
 }  // namespace

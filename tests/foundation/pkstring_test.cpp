@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -201,6 +202,58 @@ TEST(PKString, AppendingItselfAppendsTheOldTextOnce) {
   s.Append(static_cast<PKString*>(nullptr));
   s.Append(static_cast<const char*>(nullptr));
   EXPECT_EQ(Text(s), "ab");
+}
+
+// Every operation that takes a second string, given the string itself, or
+// given the string's own byte text (which each byte-text request rebuilds).
+TEST(PKString, OperationsGivenTheStringItselfOrItsOwnByteText) {
+  struct Case {
+    const char* name;
+    std::function<std::string(PKString&)> run;  // answers the outcome as text
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"SetString", [](PKString& s) { s.SetString(&s); return Text(s); }, "Sonata"},
+      {"Append", [](PKString& s) { s.Append(&s); return Text(s); }, "SonataSonata"},
+      {"IsEqual", [](PKString& s) { return std::to_string(s.IsEqual(&s)); }, "1"},
+      {"StartsWith", [](PKString& s) { return std::to_string(s.StartsWith(&s)); }, "1"},
+      {"Contains",
+       [](PKString& s) {
+         int position = -1;
+         const bool found = s.Contains(&s, &position);
+         return std::to_string(found) + "@" + std::to_string(position);
+       },
+       "1@0"},
+      {"MakeSubString",
+       [](PKString& s) {
+         const bool made = s.MakeSubString(1, 3, &s);
+         return std::to_string(made) + Text(s);
+       },
+       "1ona"},
+      {"IsEqual bytes", [](PKString& s) { return std::to_string(s.IsEqual(s.GetCString())); }, "1"},
+      {"StartsWith bytes", [](PKString& s) { return std::to_string(s.StartsWith(s.GetCString())); }, "1"},
+      {"EndsWith bytes", [](PKString& s) { return std::to_string(s.EndsWith(s.GetCString() + 2)); }, "1"},
+      {"SetCString bytes", [](PKString& s) { s.SetCString(s.GetCString() + 3); return Text(s); }, "ata"},
+      {"Append bytes", [](PKString& s) { s.Append(s.GetCString()); return Text(s); }, "SonataSonata"},
+      {"Insert bytes", [](PKString& s) { s.Insert(s.GetCString() + 4, 0); return Text(s); }, "taSonata"},
+      {"Replace bytes",
+       [](PKString& s) {
+         const bool replaced = s.Replace(s.GetCString() + 4, "x");
+         return std::to_string(replaced) + Text(s);
+       },
+       "1Sonax"},
+  };
+  for (const Case& c : cases) {
+    PKString s = Make("Sonata");
+    EXPECT_EQ(c.run(s), c.expected) << c.name;
+    ExpectInvariant(s);
+  }
+  // A byte text equal up to a unit whose low byte is 0 is not the whole text.
+  PKString wide = Make("ab");
+  wide.Append(std::int16_t(0x0100));
+  EXPECT_FALSE(wide.IsEqual("ab\x01"));
+  EXPECT_TRUE(wide.IsEqual("ab"));
+  EXPECT_FALSE(wide.EndsWith("b"));
 }
 
 TEST(PKString, WritesIntegersAsPercentD) {

@@ -53,6 +53,7 @@ TEST_F(PKFontInfoTest, OnlyTheVisibleStyleBitsSizeAndNameCount) {
     EXPECT_EQ(c.identical, base.IsIdenticalTo(&other)) << c.what;
   }
   EXPECT_FALSE(base.IsIdenticalTo(nullptr));
+  EXPECT_TRUE(base.IsIdenticalTo(&base));
 }
 
 TEST_F(PKFontInfoTest, NamesGoThroughTheHostsFontTable) {

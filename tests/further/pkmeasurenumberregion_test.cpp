@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../records/recordtestsupport.h"
 #include "simhost/texts.h"
@@ -74,6 +75,42 @@ TEST_F(PKMeasureNumberRegionTest, TheDisplayedNumberFollowsStyleStartNumberPrefi
       region.SetSuffix(&suffix);
       EXPECT_EQ(c.expected, Displayed(region, c.measure))
           << std::hex << version << std::dec << " style " << c.style << " measure " << c.measure;
+    }
+  }
+}
+
+TEST_F(PKMeasureNumberRegionTest, EachDisplayedDigitIsAUnitCountedFromAStartCharacterBeyondTheBytes) {
+  struct Case {
+    std::int16_t startChar;
+    short base;
+    short measure;
+    bool doubleUp;
+    std::vector<std::int16_t> expected;
+  };
+  const Case cases[] = {
+      {0x0391, 24, 2, false, {0x0392}},                  // Greek capitals
+      {0x2160, 12, 3, false, {0x2162}},                  // Roman numerals
+      {0x2160, 12, 15, false, {0x2161, 0x2162}},         // two digits: 14 = 1 x 12 + 2
+      {0x03B1, 24, 26, true, {0x03B2, 0x03B2}},          // doubled: 25 = 24 + 1
+      {std::int16_t(0xFFF0), 20, 18, false, {0x0001}},      // wraps within 16 bits: 0xFFF0 + 17
+  };
+  for (std::uint32_t version : {kShortHost, kLongHost}) {
+    SetTonaroFrameworkVersion(version);
+    for (const Case &c : cases) {
+      PKMeasureNumberRegion region;
+      region.SetStartMeasure(1);
+      region.SetEndMeasure(99);
+      region.SetStartNumber(1);
+      region.SetCountFromOne(false);
+      region.SetBase(c.base);
+      region.SetStartChar(c.startChar);
+      region.SetDoubleUp(c.doubleUp);
+      PKString text;
+      ASSERT_TRUE(region.GetDisplayedNumber(c.measure, &text));
+      std::vector<std::int16_t> units;
+      for (int i = 0; i < text.GetLength(); ++i) units.push_back(text.GetItemAt(i));
+      EXPECT_EQ(c.expected, units) << std::hex << version << " start " << c.startChar << std::dec << " measure "
+                                   << c.measure;
     }
   }
 }
@@ -151,6 +188,21 @@ TEST_F(PKMeasureNumberRegionTest, DisplayFlagsAreKeptPerBlockInTheLongLayoutAndO
   EXPECT_TRUE(narrow.GetUseScoreInfoForParts());
   narrow.SetUseScoreInfoForParts(false);
   EXPECT_TRUE(narrow.GetUseScoreInfoForParts());
+}
+
+TEST_F(PKMeasureNumberRegionTest, CloningFormattingFromItselfChangesNothing) {
+  SetTonaroFrameworkVersion(kLongHost);
+  PKMeasureNumberRegion region;
+  region.SetStartChar('A');
+  region.SetBase(26);
+  PKString prefix;
+  prefix.SetCString("m.");
+  region.SetPrefix(&prefix);
+  region.SetUseScoreInfoForParts(false);
+  ASSERT_FALSE(region.GetUseScoreInfoForParts());
+  const std::vector<std::uint8_t> before(region.GetRecord(), region.GetRecord() + region.DataSizeLoad());
+  region.CloneFormattingFrom(&region, true, true);
+  EXPECT_EQ(before, std::vector<std::uint8_t>(region.GetRecord(), region.GetRecord() + region.DataSizeLoad()));
 }
 
 TEST_F(PKMeasureNumberRegionTest, FontsGoThroughTheFontTableAndEnclosuresLiveInsideTheRecord) {

@@ -76,6 +76,24 @@ TEST_F(PKTextExpressionDefTest, TheDescriptionDecidesTheSavedSize) {
   EXPECT_STREQ("Allegro", description.GetCString());
 }
 
+TEST_F(PKTextExpressionDefTest, AShortRecordAndItsCloneAreBothSavedAsTheFixedPart) {
+  Store().Save(tags::kTextExpressionDef, ItemKey(2), Pattern(20, 1));
+  PKTextExpressionDef definition;
+  ASSERT_TRUE(definition.Load(2));
+  EXPECT_EQ(20, definition.GetLoadedSize());
+  std::unique_ptr<__PKBaseData> clone(definition.CreateClone());
+  ASSERT_NE(nullptr, clone);
+  EXPECT_EQ(20, clone->GetLoadedSize());
+  EXPECT_EQ(definition.DataSizeSave(), clone->DataSizeSave());
+
+  std::vector<std::uint8_t> expected = Pattern(20, 1);
+  expected.resize(36, 0);
+  ASSERT_TRUE(definition.SaveAs(5));
+  ASSERT_TRUE(static_cast<PKTextExpressionDef*>(clone.get())->SaveAs(6));
+  EXPECT_EQ(expected, Stored(tags::kTextExpressionDef, ItemKey(5)));
+  EXPECT_EQ(expected, Stored(tags::kTextExpressionDef, ItemKey(6)));
+}
+
 TEST_F(PKTextExpressionDefTest, TheTextLivesInATextBlockOfTheExpressionKind) {
   const std::uint16_t number = Define("Più mosso");
   PKTextExpressionDef definition;

@@ -84,6 +84,7 @@ TEST(PKKeySignature, IdentityComparesKindTonicAndAccidentals) {
   EXPECT_FALSE(gMajor.IsIdentical(&eMinor));
   EXPECT_TRUE(mode2.IsIdentical(&opaque)) << "keys that are neither major nor minor all compare identical";
   EXPECT_FALSE(gMajor.IsIdentical(static_cast<PKKeySignature*>(nullptr)));
+  EXPECT_TRUE(eMinor.IsIdentical(&eMinor));
 }
 
 TEST(PKKeySignature, TheAlterationOffsetShiftsStandardKeysAlongTheFifths) {
@@ -115,6 +116,10 @@ TEST(PKKeySignature, IsADataBlockOfTwoBytesThatClonesWithItsOffset) {
   EXPECT_EQ(clone->GetDataBlock(), clone->Allocate());
   PKKeySignature fresh;
   EXPECT_EQ(fresh.GetKeyValue(), 0);
+  // Cloned from itself, the key keeps its value and offset.
+  EXPECT_TRUE(key.CloneFrom(&key));
+  EXPECT_EQ(key.GetKeyValue(), 0x00FD);
+  EXPECT_EQ(key.GetAlterationOffset(), 4);
 }
 
 }  // namespace

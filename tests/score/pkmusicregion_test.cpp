@@ -209,6 +209,13 @@ TEST_F(MusicRegion, OverlapNeedsSharedTimeAndASharedStaff) {
     EREGION mine = c.mine, theirs = c.theirs;
     PKMusicRegion a(&mine), b(&theirs);
     EXPECT_EQ(a.IsOverlapping(&b), c.overlapping) << c.name;
+    // A region with a staff and a measure overlaps itself.
+    const bool ownSlots = mine.startSlot <= mine.endSlot;
+    EXPECT_EQ(a.IsOverlapping(&a), ownSlots) << c.name;
+    a.SetRegion(&a);
+    EREGION after{};
+    a.GetZorvanRegion(&after);
+    EXPECT_EQ(0, std::memcmp(&mine, &after, sizeof mine)) << c.name;
   }
 }
 

@@ -64,6 +64,11 @@ TEST(PKTimeSignaturePlain, IsABlockOfSixBytesThatClonesWhole) {
   EXPECT_FALSE(clone->GetCompositeBeats());
   EXPECT_TRUE(clone->GetCompositeBeatDuration());
   EXPECT_EQ(clone->GetDataBlock(), clone->Allocate());
+  // Cloned from itself, the time signature keeps its fields.
+  EXPECT_TRUE(time.CloneFrom(&time));
+  EXPECT_EQ(time.GetBeats(), 7);
+  EXPECT_EQ(time.GetBeatDuration(), 512);
+  EXPECT_TRUE(time.GetCompositeBeatDuration());
 }
 
 // Composite records in the substitute host's store.
@@ -177,6 +182,7 @@ TEST_F(PKTimeSignatureComposite, IdentityComparesFlagsThenGroups) {
   EXPECT_TRUE(plain.IsIdentical(&plainCopy));
   PKTimeSignature eighths(4, 512);
   EXPECT_FALSE(plain.IsIdentical(&eighths));
+  for (PKTimeSignature* time : {&plain, &first, &third}) EXPECT_TRUE(time->IsIdentical(time));
 }
 
 TEST_F(PKTimeSignatureComposite, SaveAllWritesTheFlattenedListBackTwoOrThreeToARecord) {

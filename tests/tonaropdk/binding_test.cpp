@@ -1,5 +1,6 @@
-// The service wrappers against the substitute host. Every case runs in a
-// process of its own, since each lookup happens once per process.
+// The service wrappers against the substitute host. Each lookup happens once
+// per process; every case starts as a fresh load of the library, since the
+// tests' main forgets the host before each.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -223,6 +224,25 @@ TEST(Binding, AServiceMissingAtItsFirstCallStaysMissing) {
   EXPECT_EQ(4, HK_GetMaxLayers(kVersion));
   EXPECT_EQ(0u, host.CallCount("HK_GetMaxLayers"));
   EXPECT_EQ(nullptr, GetTonaroHandle()) << "the module is not looked up again";
+}
+
+TEST(Binding, ForgettingTheHostLooksTheModuleAndEveryServiceUpAgain) {
+  {
+    simhost::Host absent(nullptr);
+    EXPECT_EQ(4, HK_GetMaxLayers(kVersion));
+    SetTonaroFrameworkVersion(0x10000000);
+    HK_StartTonaroEdit("edit", kVersion);
+    AllowWindowshade(false);
+  }
+  simhost::Host host;
+  host.settings.maxLayersAnswer = 3;
+  ForgetTonaroHost();
+  EXPECT_EQ(platform::GetModuleHandleA("TONARO.EXE"), GetTonaroHandle());
+  EXPECT_EQ(3, HK_GetMaxLayers(kVersion));
+  EXPECT_EQ(1u, host.CallCount("HK_GetMaxLayers"));
+  EXPECT_EQ(kTonaroFrameworkVersion, RunningTonaroVersion);
+  EXPECT_EQ(0, TonaroEditDepth);
+  EXPECT_TRUE(__bWindowshadeAllowed);
 }
 
 TEST(Binding, HostModuleIsLookedUpOnce) {

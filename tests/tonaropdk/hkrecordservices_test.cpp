@@ -1,7 +1,8 @@
 // The record services against the substitute host: version reconciliation,
 // preference structures and arrays kept in "ot" records, and the record kinds
-// with special loads. Every case runs in a process of its own, since each
-// service is looked up once per process.
+// with special loads. Each service is looked up once per process; every case
+// starts as a fresh load of the library, since the tests' main forgets the
+// host before each.
 #include "tonaropdk/hkrecordservices.h"
 
 #include <gtest/gtest.h>

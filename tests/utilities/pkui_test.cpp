@@ -96,6 +96,20 @@ TEST_F(PKUITest, EachAlertKindShowsItsFlagsAndDefaultCaptionAndAnswersAsItsTable
   }
 }
 
+TEST_F(PKUITest, EachAlertKindShowsOneStringGivenAsMessageAndCaptionAsBoth) {
+  for (const Forms& forms : kForms) {
+    platform::substitute::ResetUserInterface();
+    PKString text;
+    text.SetCString("Twice over");
+    forms.objects(ui, &text, &text);
+    ASSERT_EQ(1u, MessageBoxCalls().size());
+    EXPECT_EQ("Twice over", MessageBoxCalls()[0].text);
+    EXPECT_EQ("Twice over", MessageBoxCalls()[0].caption);
+  }
+}
+
+TEST_F(PKUITest, TheClassNameIsTheBaseObjects) { EXPECT_STREQ("__PKBase", ui.ClassName()); }
+
 TEST_F(PKUITest, AnAlertForbidsWindowShadingWhileItShowsAndAllowsItAfterwards) {
   platform::substitute::SetMessageBoxHook(&RecordWindowshade);
   windowshadeDuringBox = true;

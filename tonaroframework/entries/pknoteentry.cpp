@@ -204,12 +204,17 @@ bool PKNoteEntry::IsRestMovable() const {
 
 void PKNoteEntry::CopyEntry(PKNoteEntry* source) {
   if (source == nullptr || source->_record == nullptr || _record == nullptr) return;
+  // The source is read before MakeNote zeroes the first note: it may be this
+  // entry, or another view of its record.
+  const EXENTRY from = *source->_record;
   if (source->IsNote())
     MakeNote();
   else
     MakeRest();
-  _record->duration = source->_record->duration;
-  CopyNotes(source);
+  _record->duration = from.duration;
+  std::memmove(_record->notes, from.notes, sizeof _record->notes);
+  _record->noteCount = std::int16_t(UsableNoteCount(&from));
+  _UpdateNoteCollection();
   _record->flags |= kEntryCopyMark;
 }
 

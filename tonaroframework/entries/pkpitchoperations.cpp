@@ -194,9 +194,19 @@ int PKNoteEntry::AddPitches(PKNotePitches* pitches, bool skipExisting) {
 
 int PKNoteEntry::AddPitches(PKNoteEntry* source, bool skipExisting) {
   if (source == nullptr || !IsNote() || !source->IsNote()) return 0;
-  // Copies first: the source may be this entry, whose notes the additions change.
+  // The copies are what is added: the source may be this entry, whose notes
+  // the additions change. Whether a pitch is skipped is asked with the
+  // source's own note, which knows its entry's key, so that entries in
+  // different keys compare by the pitch they sound. Notes are only appended,
+  // so the source's first notes stay where they were.
   std::unique_ptr<PKNotePitches> pitches(source->CreateNotePitches());
-  return AddPitches(pitches.get(), skipExisting);
+  int added = 0;
+  for (int i = 0; i < pitches->GetCount(); ++i) {
+    if (skipExisting && FindPitch(source->_NoteAt(i)) != nullptr) continue;
+    if (!AddPitch(static_cast<PKNote*>(pitches->GetItemAt(i)))) break;
+    ++added;
+  }
+  return added;
 }
 
 // ---- PKNoteEntry: engraving metrics -----------------------------------------

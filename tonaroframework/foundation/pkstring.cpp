@@ -260,9 +260,20 @@ float PKString::GetFloat(int index) {
   return float(value);
 }
 
+// The byte comparisons read the units' low bytes in place: the text may be
+// this string's own byte text, which GetCString would release.
+bool PKString::_BytesMatch(int start, const char* text, std::size_t count) const {
+  for (std::size_t i = 0; i < count; ++i)
+    if (char(_characters[std::size_t(start) + i] & 0xFF) != text[i]) return false;
+  return true;
+}
+
 bool PKString::IsEqual(const char* text) {
   if (text == nullptr) return false;
-  return std::strcmp(GetCString(), text) == 0;
+  // The byte text ends at the first unit whose low byte is 0.
+  std::size_t bytes = 0;
+  while (bytes < std::size_t(_length) && (_characters[bytes] & 0xFF) != 0) ++bytes;
+  return std::strlen(text) == bytes && _BytesMatch(0, text, bytes);
 }
 
 bool PKString::IsEqual(PKString* other) {
@@ -276,7 +287,7 @@ bool PKString::StartsWith(const char* text) {
   if (text == nullptr) return false;
   const std::size_t count = std::strlen(text);
   if (std::size_t(_length) < count) return false;
-  return std::strncmp(GetCString(), text, count) == 0;
+  return _BytesMatch(0, text, count);
 }
 
 bool PKString::StartsWith(PKString* other) const {
@@ -290,7 +301,7 @@ bool PKString::EndsWith(const char* text) {
   if (text == nullptr) return false;
   const std::size_t count = std::strlen(text);
   if (std::size_t(_length) < count) return false;
-  return std::strncmp(GetCString() + (std::size_t(_length) - count), text, count) == 0;
+  return _BytesMatch(int(std::size_t(_length) - count), text, count);
 }
 
 bool PKString::Contains(PKString* other, int* position) const {

@@ -6,6 +6,7 @@
 // text passes through a string unchanged.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -142,6 +143,9 @@ class PKString : public __PKBase {
   // inserted units may come from this string's own storage.
   void _Splice(int start, int removeCount, const std::int16_t* units, int insertCount);
   void _ReleaseStorage();
+  // Answers whether the low bytes of `count` units from `start` are the first
+  // `count` bytes of `text`, none of them 0.
+  bool _BytesMatch(int start, const char* text, std::size_t count) const;
   bool _IsInRange(int index) const { return index >= 0 && index < _length; }
 
   static platform::ModuleHandle _ResInstance;

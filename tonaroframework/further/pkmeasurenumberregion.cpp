@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tonaroframework/foundation/pkstring.h"
 #include "tonaroframework/further/pkfontinfo.h"
@@ -278,22 +279,26 @@ bool PKMeasureNumberRegion::GetDisplayedNumber(short measure, PKString *text) co
   // A zeroed region has no base: there is nothing to count in.
   if (base < 1 || text == nullptr) return false;
   int value = measure - GetStartMeasure() + GetStartNumber() - (GetCountFromOne() ? 0 : 1);
-  std::string digits;
   // Numbers before the first (a pickup counted back from 1) keep their sign.
   const bool negative = value < 0;
   if (negative) value = -value;
-  const char first = char(GetStartChar());
+  // Each digit is a 16-bit unit counted from the start character, which may
+  // lie anywhere in the character set (Greek letters, Roman numerals).
+  const std::uint16_t first = std::uint16_t(GetStartChar());
+  auto digit = [first, base](int v) { return std::int16_t(std::uint16_t(first + std::uint16_t(v % base))); };
+  std::vector<std::int16_t> units;
   if (GetDoubleUp()) {
     const int copies = value / base + 1;
-    digits.assign(std::size_t(copies), char(first + value % base));
+    units.assign(std::size_t(copies), digit(value));
   } else {
     do {
-      digits.insert(digits.begin(), char(first + value % base));
+      units.insert(units.begin(), digit(value));
       value /= base;
     } while (value > 0);
   }
-  if (negative) digits.insert(digits.begin(), '-');
-  text->SetCString(digits.c_str());
+  if (negative) units.insert(units.begin(), std::int16_t('-'));
+  text->SetCString("");
+  text->AppendUnits(units.data(), int(units.size()));
   return true;
 }
 

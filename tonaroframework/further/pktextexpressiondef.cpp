@@ -46,8 +46,15 @@ void PKTextExpressionDef::Deallocate() {
 }
 
 bool PKTextExpressionDef::CloneMemoryFrom(__PKBaseData* other) {
-  if (!__PKNoInciOther::CloneMemoryFrom(other)) return false;
-  _blockSize = GetLoadedSize();
+  if (other == nullptr || other->GetLoadedSize() <= 0 || other->GetDataBlock() == nullptr) return false;
+  // The clone holds a block as large as the one loaded: a record stored
+  // shorter than the fixed part is saved as the fixed part, zeros after the
+  // loaded bytes, and DataSizeSave answers the same for the clone.
+  const std::int32_t loaded = other->GetLoadedSize();
+  std::vector<std::uint8_t> bytes(static_cast<const std::uint8_t*>(other->GetDataBlock()),
+                                  static_cast<const std::uint8_t*>(other->GetDataBlock()) + loaded);
+  std::memcpy(_AllocateMemory(std::max(loaded, kMinimumSize)), bytes.data(), bytes.size());
+  _SetLoadedSize(loaded);
   return true;
 }
 

@@ -72,7 +72,11 @@ void __PKBaseData::ClearData() {
 
 bool __PKBaseData::_CloneEmbeddedFrom(__PKBaseData* other, void* record, std::int32_t size) {
   if (other == nullptr || other->_loadedSize <= 0 || other->_dataBlock == nullptr) return false;
-  if (other->_dataBlock != record) std::memcpy(record, other->_dataBlock, std::size_t(size));
+  // An object of the same class holds the whole record; one of another class
+  // may hold a smaller block, of which only the loaded bytes are sure to exist.
+  const bool sameClass = std::strcmp(other->ClassName(), ClassName()) == 0;
+  const std::int32_t count = sameClass ? size : std::min(size, other->_loadedSize);
+  if (other->_dataBlock != record) std::memcpy(record, other->_dataBlock, std::size_t(count));
   _dataBlock = record;
   _loadedSize = size;
   return true;

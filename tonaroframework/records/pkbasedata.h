@@ -74,7 +74,8 @@ class __PKBaseData : public __PKBase {
   void _SetDataBlock(void* block) { _dataBlock = block; }
   void _SetLoadedSize(std::int32_t size) { _loadedSize = size; }
   // The CloneMemoryFrom of a fixed-size class: copies `size` bytes of other's
-  // block into the embedded `record`, which becomes the data block.
+  // block into the embedded `record`, which becomes the data block; from an
+  // object of another class only its loaded bytes, at most `size`.
   bool _CloneEmbeddedFrom(__PKBaseData* other, void* record, std::int32_t size);
   // Makes a zeroed array of `size` bytes, owned by this object, the data
   // block and answers it (null for a size of 0 or less).

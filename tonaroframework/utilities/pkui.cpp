@@ -32,14 +32,23 @@ std::int32_t PKUI::_ShowAlert(const char *message, const char *caption, const ch
   return answer;
 }
 
-const char *PKUI::_Text(PKString *text) { return text != nullptr ? text->GetCString() : nullptr; }
+PKUI::_AlertTexts::_AlertTexts(PKString *message, PKString *caption)
+    : _hasMessage(message != nullptr), _hasCaption(caption != nullptr) {
+  // Each byte text is copied before the next is asked for: a string rebuilds
+  // its byte text on every request, and both may be the same string.
+  if (_hasMessage) _message = message->GetCString();
+  if (_hasCaption) _caption = caption->GetCString();
+}
 
 bool PKUI::AlertError(const char *message, const char *caption) {
   _ShowAlert(message, caption, "Error", kFlagsError);
   return true;
 }
 
-bool PKUI::AlertError(PKString *message, PKString *caption) { return AlertError(_Text(message), _Text(caption)); }
+bool PKUI::AlertError(PKString *message, PKString *caption) {
+  const _AlertTexts texts(message, caption);
+  return AlertError(texts.Message(), texts.Caption());
+}
 
 int PKUI::AlertYesNo(const char *message, const char *caption) {
   const std::int32_t answer = _ShowAlert(message, caption, "Error", kFlagsYesNo);
@@ -48,21 +57,30 @@ int PKUI::AlertYesNo(const char *message, const char *caption) {
   return 2;
 }
 
-int PKUI::AlertYesNo(PKString *message, PKString *caption) { return AlertYesNo(_Text(message), _Text(caption)); }
+int PKUI::AlertYesNo(PKString *message, PKString *caption) {
+  const _AlertTexts texts(message, caption);
+  return AlertYesNo(texts.Message(), texts.Caption());
+}
 
 bool PKUI::AlertNeutral(const char *message, const char *caption) {
   _ShowAlert(message, caption, "", kFlagsOk);
   return true;
 }
 
-bool PKUI::AlertNeutral(PKString *message, PKString *caption) { return AlertNeutral(_Text(message), _Text(caption)); }
+bool PKUI::AlertNeutral(PKString *message, PKString *caption) {
+  const _AlertTexts texts(message, caption);
+  return AlertNeutral(texts.Message(), texts.Caption());
+}
 
 bool PKUI::AlertInfo(const char *message, const char *caption) {
   _ShowAlert(message, caption, "Information", kFlagsInformation);
   return true;
 }
 
-bool PKUI::AlertInfo(PKString *message, PKString *caption) { return AlertInfo(_Text(message), _Text(caption)); }
+bool PKUI::AlertInfo(PKString *message, PKString *caption) {
+  const _AlertTexts texts(message, caption);
+  return AlertInfo(texts.Message(), texts.Caption());
+}
 
 void PKUI::Beep() {
   if (platform::MessageBeep(kExclamationSound) == 0) platform::MessageBeep(kPlainBeep);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/platform.h"
 #include "tonaroframework/foundation/pkbase.h"
@@ -41,9 +42,6 @@ class PKUI : public __PKBase {
   // Selection dialog kinds of the host.
   static constexpr std::int16_t kArticulationDialog = 1;
   static constexpr std::int16_t kTextExpressionDialog = 4;
-
-  // Answers "PKUI".
-  const char *ClassName() override { return "PKUI"; }
 
   // Shows an error box (caption "Error" when null); always true.
   bool AlertError(const char *message, const char *caption);
@@ -113,6 +111,19 @@ class PKUI : public __PKBase {
   static WindowInfo _ReadWindowInfo();
   static std::int32_t _ShowAlert(const char *message, const char *caption, const char *defaultCaption,
                                  std::uint32_t flags);
-  static const char *_Text(PKString *text);
+  // The byte texts of an alert's message and caption, copied at once (null
+  // for a null string).
+  class _AlertTexts {
+   public:
+    _AlertTexts(PKString *message, PKString *caption);
+    const char *Message() const { return _hasMessage ? _message.c_str() : nullptr; }
+    const char *Caption() const { return _hasCaption ? _caption.c_str() : nullptr; }
+
+   private:
+    bool _hasMessage;
+    bool _hasCaption;
+    std::string _message;
+    std::string _caption;
+  };
   unsigned short _SelectionDialog(std::int16_t kind, unsigned short id);
 };

@@ -16,7 +16,7 @@
 # markings and slurs, dynamics and words, lyrics, a second voice in one
 # measure in eight, ties and triplets), the tool run with --where-possible,
 # at 1,000 and 4,000 measures; and the corpus' real pieces, each run once a
-# round, the rounds' sums compared (peak memory: the largest piece's).
+# round, the rounds compared (peak memory: the largest piece's).
 #
 # Last, once, the tool against MuseScore 3 importing and exporting the same
 # file (MUSESCORE_SIZE measures, default 1,000; MUSESCORE_SIZE=0 skips it).
@@ -110,23 +110,19 @@ table "a staccato on every chord and a slur over each pair (generate_score --mar
 table "written like real music (generate_score --realistic), the tool with --where-possible" "$REALISTIC_SIZES" \
   --where-possible --realistic
 
-# corpus FOLDER: the real pieces, each tool and floor run alternately, a round
-# at a time; a round's time is the sum over the pieces, its memory the largest.
+# corpus FOLDER: the real pieces, a round of the tool over all of them timed
+# as one command, then a round of the floor, alternately; a round's memory is
+# its largest piece's.
 corpus() {
   : >"$WORK/toolsum"
   : >"$WORK/floorsum"
   run=0
   while [ "$run" -lt "$RUNS" ]; do
-    : >"$WORK/toolround"
-    : >"$WORK/floorround"
-    for file in "$1"/*.musicxml; do
-      measure "$WORK/toolround" "$BIN/explode-layers" --quiet --where-possible "$file" -o "$WORK/tool.musicxml"
-      measure "$WORK/floorround" "$BIN/xmlfloor" "$file" "$WORK/floor.musicxml"
-    done
-    for side in tool floor; do
-      awk '{ w += $1; c += $2; if ($3 > m) m = $3 } END { printf "%.2f %.2f %d\n", w, c, m }' \
-        "$WORK/${side}round" >>"$WORK/${side}sum"
-    done
+    measure "$WORK/toolsum" sh -c 'tool=$1; out=$2; shift 2
+      for file; do "$tool" --quiet --where-possible "$file" -o "$out" || exit 1; done' \
+      sh "$BIN/explode-layers" "$WORK/tool.musicxml" "$1"/*.musicxml
+    measure "$WORK/floorsum" sh -c 'floor=$1; out=$2; shift 2
+      for file; do "$floor" "$file" "$out" || exit 1; done' sh "$BIN/xmlfloor" "$WORK/floor.musicxml" "$1"/*.musicxml
     run=$((run + 1))
   done
   echo "the corpus' real pieces summed ($(ls "$1"/*.musicxml | wc -l) files, $(du -sh "$1" | cut -f1)), the tool with --where-possible"

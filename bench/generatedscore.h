@@ -32,24 +32,38 @@ inline std::string GeneratedMarkings(int beat) {
          "\" number=\"1\"/><articulations><staccato/></articulations>";
 }
 
+// The chords of the upper and the lower staff.
+constexpr const char* kGeneratedUpper[] = {"C", "E", "G", "C"};
+constexpr const char* kGeneratedLower[] = {"C", "G", "E", "C"};
+
+// The text before the first measure of a generated score.
+inline std::string GeneratedScoreStart() {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><score-partwise version=\"4.0\"><part-list>"
+         "<score-part id=\"P1\"><part-name>Piano</part-name></score-part></part-list><part id=\"P1\">";
+}
+
+// The start of measure `m`; the first also gives the attributes, with
+// `divisions` to the quarter.
+inline std::string GeneratedMeasureStart(int m, int divisions) {
+  std::string text = "<measure number=\"" + std::to_string(m) + "\">";
+  if (m == 1)
+    text += "<attributes><divisions>" + std::to_string(divisions) +
+            "</divisions><key><fifths>0</fifths></key><time><beats>4</beats>"
+            "<beat-type>4</beat-type></time><staves>2</staves><clef number=\"1\"><sign>G</sign><line>2</line>"
+            "</clef><clef number=\"2\"><sign>F</sign><line>4</line></clef></attributes>";
+  return text;
+}
+
 // Answers the MusicXML text of a piano score of `measures` measures.
 inline std::string GenerateScore(int measures, bool marked = false) {
-  static const char* const kUpper[] = {"C", "E", "G", "C"};
-  static const char* const kLower[] = {"C", "G", "E", "C"};
-  std::string text =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><score-partwise version=\"4.0\"><part-list>"
-      "<score-part id=\"P1\"><part-name>Piano</part-name></score-part></part-list><part id=\"P1\">";
+  std::string text = GeneratedScoreStart();
   for (int m = 1; m <= measures; ++m) {
-    text += "<measure number=\"" + std::to_string(m) + "\">";
-    if (m == 1)
-      text += "<attributes><divisions>1</divisions><key><fifths>0</fifths></key><time><beats>4</beats>"
-              "<beat-type>4</beat-type></time><staves>2</staves><clef number=\"1\"><sign>G</sign><line>2</line>"
-              "</clef><clef number=\"2\"><sign>F</sign><line>4</line></clef></attributes>";
+    text += GeneratedMeasureStart(m, 1);
     for (int beat = 0; beat < 4; ++beat)
-      text += GeneratedChord(kUpper, 4, 1, 1, marked ? GeneratedMarkings(beat) : std::string());
+      text += GeneratedChord(kGeneratedUpper, 4, 1, 1, marked ? GeneratedMarkings(beat) : std::string());
     text += "<backup><duration>4</duration></backup>";
     for (int beat = 0; beat < 4; ++beat)
-      text += GeneratedChord(kLower, 2, 5, 2, marked ? GeneratedMarkings(beat) : std::string());
+      text += GeneratedChord(kGeneratedLower, 2, 5, 2, marked ? GeneratedMarkings(beat) : std::string());
     text += "</measure>";
   }
   return text + "</part></score-partwise>";
@@ -143,25 +157,16 @@ inline std::string RealisticLowerStaff(int m, int measures, const char* const* s
 // second voice of two half notes on the upper staff in one measure in eight,
 // ties and triplets.
 inline std::string GenerateRealisticScore(int measures) {
-  static const char* const kUpper[] = {"C", "E", "G", "C"};
-  static const char* const kLower[] = {"C", "G", "E", "C"};
-  std::string text =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><score-partwise version=\"4.0\"><part-list>"
-      "<score-part id=\"P1\"><part-name>Piano</part-name></score-part></part-list><part id=\"P1\">";
+  std::string text = GeneratedScoreStart();
   for (int m = 1; m <= measures; ++m) {
-    text += "<measure number=\"" + std::to_string(m) + "\">";
-    if (m == 1)
-      text += "<attributes><divisions>6</divisions><key><fifths>0</fifths></key><time><beats>4</beats>"
-              "<beat-type>4</beat-type></time><staves>2</staves><clef number=\"1\"><sign>G</sign><line>2</line>"
-              "</clef><clef number=\"2\"><sign>F</sign><line>4</line></clef></attributes>";
-    text += RealisticUpperStaff(m, kUpper);
+    text += GeneratedMeasureStart(m, 6) + RealisticUpperStaff(m, kGeneratedUpper);
     if (m % 8 == 5)
       text += "<backup><duration>24</duration></backup>"
               "<note><pitch><step>G</step><octave>3</octave></pitch><duration>12</duration><voice>2</voice>"
               "<type>half</type><stem>down</stem><staff>1</staff></note>"
               "<note><pitch><step>A</step><octave>3</octave></pitch><duration>12</duration><voice>2</voice>"
               "<type>half</type><stem>down</stem><staff>1</staff></note>";
-    text += "<backup><duration>24</duration></backup>" + RealisticLowerStaff(m, measures, kLower) + "</measure>";
+    text += "<backup><duration>24</duration></backup>" + RealisticLowerStaff(m, measures, kGeneratedLower) + "</measure>";
   }
   return text + "</part></score-partwise>";
 }

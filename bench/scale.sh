@@ -137,10 +137,13 @@ corpus() {
 # same floor: the least the explode can take through these host services.
 "$BIN/musicxml_bench" --benchmark_filter='BM_(Explode|HostFrames|HostExplodeCalls)/8000' --benchmark_repetitions=5 \
   --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null >"$WORK/bench.csv"
-awk -F, '/_median"/ { gsub(/"/, "", $1); t[$1] = $3 } END {
+awk -F, '/_median"/ { gsub(/"/, "", $1); t[$1] = $3; u[$1] = $4 } END {
   e = t["BM_Explode/8000_median"]; h = t["BM_HostFrames/8000_median"]; c = t["BM_HostExplodeCalls/8000_median"]
   printf "explode %.1f ms, host floor %.1f ms (8,000 measures, medians of 5): ratio %.2f\n", e, h, e / h
-  printf "the explode'"'"'s host calls alone %.1f ms: ratio %.2f to the host floor, the explode %.2f times them\n", c, c / h, e / c }' "$WORK/bench.csv"
+  printf "the explode'"'"'s host calls alone %.1f ms: ratio %.2f to the host floor, the explode %.2f times them\n", c, c / h, e / c
+  # Processor time, which other programs running at once disturb less than the wall clock.
+  e = u["BM_Explode/8000_median"]; c = u["BM_HostExplodeCalls/8000_median"]
+  printf "in processor time: the explode %.1f ms, its host calls alone %.1f ms: the explode %.2f times them\n", e, c, e / c }' "$WORK/bench.csv"
 
 # The tool against MuseScore 3 reading and writing the same score.
 if [ "$MUSESCORE_SIZE" -gt 0 ] && command -v mscore3 >/dev/null; then

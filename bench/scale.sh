@@ -6,7 +6,8 @@
 # tool's growth from the smaller size to the larger, and the ratio of the
 # explode stage to the host floor (every frame the explode touches loaded,
 # saved and freed once through the host services) from musicxml_bench, and of
-# the host calls the explode must make, made alone, to that floor.
+# the host calls the explode must make, made alone, to that floor (their
+# repetitions interleaved, so that a busy minute falls on all of them).
 #
 # The same again for a marked score (a staccato on every chord and a slur over
 # each pair of chords), whose markings the import, the explode and the export
@@ -136,7 +137,7 @@ corpus() {
 # layers, the reloads that bring their entry numbers) made alone against the
 # same floor: the least the explode can take through these host services.
 "$BIN/musicxml_bench" --benchmark_filter='BM_(Explode|HostFrames|HostExplodeCalls)/8000' --benchmark_repetitions=5 \
-  --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null >"$WORK/bench.csv"
+  --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null >"$WORK/bench.csv"
 awk -F, '/_median"/ { gsub(/"/, "", $1); t[$1] = $3; u[$1] = $4 } END {
   e = t["BM_Explode/8000_median"]; h = t["BM_HostFrames/8000_median"]; c = t["BM_HostExplodeCalls/8000_median"]
   printf "explode %.1f ms, host floor %.1f ms (8,000 measures, medians of 5): ratio %.2f\n", e, h, e / h

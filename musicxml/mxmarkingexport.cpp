@@ -241,7 +241,7 @@ void MxMarkingExport::AddArticulations(std::int32_t entry, const std::vector<std
     if (imported != _binding.markings.articulations.end() && i < imported->second.size() &&
         imported->second[i].definition == definitions[i])
       marking.source = imported->second[i].elements.front();
-    event->hostMarkings.push_back(marking);
+    event->hostMarkings.push_back(std::move(marking));
   }
 }
 
@@ -268,7 +268,7 @@ void MxMarkingExport::AddSlurs(std::int32_t entry, MxEvent* event) const {
         if (end.type == simhost::kShapeSlurDown || end.type == simhost::kShapeDashedSlurDown)
           marking.placement = "below";
       }
-      event->hostMarkings.push_back(marking);
+      event->hostMarkings.push_back(std::move(marking));
     }
 }
 

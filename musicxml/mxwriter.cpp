@@ -1,16 +1,12 @@
 #include "musicxml/mxwriter.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "musicxml/mxarchive.h"
 #include "musicxml/mxnotewriter.h"
+#include "musicxml/mxoutputfile.h"
 #include "musicxml/mxtext.h"
 #include "musicxml/mxxmltext.h"
 
@@ -142,81 +138,6 @@ void Flush(MxXmlText* text, pugi::xml_writer* out) {
   out->write(text->Data(), text->Size());
   text->Clear();
 }
-
-// The output file, written beside its final place and renamed into it only when complete.
-class AtomicFile : public pugi::xml_writer {
- public:
-  explicit AtomicFile(const std::string& path) : _path(path), _temporary(path + ".tmp-XXXXXX") {}
-  ~AtomicFile() override {
-    if (_descriptor >= 0) close(_descriptor);
-    if (!_committed && _descriptor != kUnopened) unlink(_temporary.c_str());
-  }
-
-  MxResult Open() {
-    _descriptor = mkstemp(&_temporary[0]);
-    if (_descriptor < 0) {
-      _descriptor = kUnopened;
-      return MxResult::Fail(MxStatus::kWriteError,
-                            std::string("cannot create the output file (") + std::strerror(errno) + ")", _path);
-    }
-    _buffer.reserve(kBufferSize);
-    return MxResult();
-  }
-
-  void write(const void* data, std::size_t size) override {
-    if (_buffer.size() + size > kBufferSize) Flush();
-    if (size >= kBufferSize)
-      WriteOut(static_cast<const char*>(data), size);
-    else
-      _buffer.append(static_cast<const char*>(data), size);
-  }
-
-  MxResult Commit() {
-    Flush();
-    // mkstemp makes the file private; give it the mode a new file would get.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(_descriptor, 0666 & ~mask);
-    const bool closed = close(_descriptor) == 0;
-    const int closeError = errno;
-    _descriptor = kClosed;
-    if (_error != 0 || !closed)
-      return MxResult::Fail(MxStatus::kWriteError, std::string("cannot write the output file (") +
-                                                       std::strerror(_error != 0 ? _error : closeError) + ")", _path);
-    if (std::rename(_temporary.c_str(), _path.c_str()) != 0)
-      return MxResult::Fail(MxStatus::kWriteError, std::string("cannot put the output file in place (") +
-                                                       std::strerror(errno) + ")", _path);
-    _committed = true;
-    return MxResult();
-  }
-
- private:
-  static constexpr int kUnopened = -1;
-  static constexpr int kClosed = -2;
-  static constexpr std::size_t kBufferSize = std::size_t(1) << 20;
-
-  void Flush() {
-    WriteOut(_buffer.data(), _buffer.size());
-    _buffer.clear();
-  }
-
-  void WriteOut(const char* data, std::size_t size) {
-    std::size_t written = 0;
-    while (_error == 0 && written < size) {
-      const ssize_t count = ::write(_descriptor, data + written, size - written);
-      if (count < 0 && errno == EINTR) continue;
-      if (count <= 0) _error = count < 0 ? errno : ENOSPC;
-      if (count > 0) written += std::size_t(count);
-    }
-  }
-
-  std::string _path;
-  std::string _temporary;
-  std::string _buffer;
-  int _descriptor = kUnopened;
-  int _error = 0;
-  bool _committed = false;
-};
 
 }  // namespace
 
@@ -358,7 +279,7 @@ MxResult MxWriter::WriteFile(const MxScore& score, const std::string& path) {
     if (!result) return result;
     return WriteBytes(bytes, path);
   }
-  AtomicFile file(path);
+  MxOutputFile file(path);
   MxResult result = file.Open();
   if (!result) return result;
   result = Write(score, &file);
@@ -367,7 +288,7 @@ MxResult MxWriter::WriteFile(const MxScore& score, const std::string& path) {
 }
 
 MxResult MxWriter::WriteBytes(const std::string& bytes, const std::string& path) {
-  AtomicFile file(path);
+  MxOutputFile file(path);
   MxResult result = file.Open();
   if (!result) return result;
   file.write(bytes.data(), bytes.size());

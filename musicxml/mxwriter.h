@@ -22,9 +22,10 @@ class MxWriter {
   // Answers whether the score can be written, without keeping the text.
   static MxResult Check(const MxScore& score);
 
-  // Writes the score to `path` (compressed when it ends in .mxl) through a
-  // temporary file beside it that is renamed into place only when complete;
-  // on failure nothing is left at `path` or beside it.
+  // Writes the score to `path` (compressed when it ends in .mxl) as
+  // MxOutputFile does: through a temporary file beside it that is renamed into
+  // place only when complete, or straight into a special file; on failure
+  // what was at `path` stays and nothing is left beside it.
   static MxResult WriteFile(const MxScore& score, const std::string& path);
 
   // Writes bytes to `path` the same atomic way.

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "musicxml/mxwriter.h"
+#include "tools/destinations.h"
 #include "tools/fileexplode.h"
 #include "tools/previewrun.h"
 #include "tools/reportjson.h"
@@ -106,7 +107,7 @@ std::string CheckOutputs(const std::vector<std::string>& inputs, const std::vect
 }
 
 int UsageError(const std::string& problem) {
-  std::cerr << kTool << problem << "\n" << ToolUsage();
+  std::cerr << kTool << problem << " (see --help)\n";
   return kUsage;
 }
 
@@ -129,36 +130,35 @@ std::string WriteJsonReport(const std::string& path, const std::vector<FileRepor
 int RunBatch(const ToolOptions& options) {
   const std::vector<std::string>& inputs = options.inputs;
   std::vector<std::string> outputs(inputs.size());
+  std::vector<Destination> destinations;
   if (!options.outputDir.empty()) {
-    for (std::size_t i = 0; i < inputs.size(); ++i)
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
       outputs[i] = BatchOutputPath(options.outputDir, inputs[i], options.suffix);
+      if (!options.dryRun) destinations.push_back({"the output", outputs[i], true});
+    }
     const std::string problem = CheckOutputs(inputs, outputs);
     if (!problem.empty()) return UsageError(problem);
   }
   if (!options.preview.empty()) {
-    const std::string clash = CheckPreviewPages(options.preview, inputs, outputs);
-    if (!clash.empty()) return UsageError(clash);
+    const std::string shared = CheckPreviewPages(options.preview, inputs);
+    if (!shared.empty()) return UsageError(shared);
   }
-  for (const std::string& input : inputs)
-    if (!options.reportFile.empty() && SameFile(input, options.reportFile))
-      return UsageError("the report " + options.reportFile + " is the input " + input);
+  for (const Destination& page : PreviewDestinations(options.preview, inputs)) destinations.push_back(page);
+  destinations.push_back({"the report", options.reportFile});
+  const std::string clash = CheckSameFiles(inputs, destinations);
+  if (!clash.empty()) return UsageError(clash);
+  std::string unwritable = CheckDestinations(destinations);
+  if (unwritable.empty() && !options.dryRun) unwritable = PrepareFolder(options.outputDir);
+  if (unwritable.empty() && !options.preview.empty()) unwritable = PreparePreview(options.preview, inputs);
+  if (!unwritable.empty()) {
+    std::cerr << kTool << unwritable << "\n";
+    return kFailure;
+  }
   if (options.dryRun) {
     // A dry run writes nothing, not even the folder.
     std::fill(outputs.begin(), outputs.end(), std::string());
-  } else {
-    const std::string problem = PrepareFolder(options.outputDir);
-    if (!problem.empty()) {
-      std::cerr << kTool << problem << "\n";
-      return kFailure;
-    }
   }
-
-  std::string previewProblem;
-  if (!options.preview.empty()) {
-    previewProblem = PreparePreview(options.preview, inputs);
-    if (!previewProblem.empty()) std::cerr << kTool << previewProblem << "\n";
-  }
-  const bool preview = !options.preview.empty() && previewProblem.empty();
+  const bool preview = !options.preview.empty();
 
   OrderedPrinter printer(inputs.size(), options.quiet);
   const std::int32_t workers = options.jobs > 0 ? options.jobs : WorkerPool::CoreCount();
@@ -187,7 +187,7 @@ int RunBatch(const ToolOptions& options) {
   const std::vector<FileReport>& reports = printer.Reports();
   const BatchSummary summary = Summarise(reports);
   if (!options.quiet) std::cerr << kTool << SummaryLine(summary) << "\n";
-  int status = summary.failed > 0 || !previewProblem.empty() ? kFailure : kSuccess;
+  int status = summary.failed > 0 ? kFailure : kSuccess;
   if (preview) {
     FileIdentity identity;
     const std::string problem = WritePreviewIndex(options.preview, reports);

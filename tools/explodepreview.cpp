@@ -11,6 +11,7 @@
 
 #include "musicxml/mxreader.h"
 #include "musicxml/mxwriter.h"
+#include "tools/destinations.h"
 #include "tools/previewexcerpt.h"
 #include "tools/previewrenderer.h"
 #include "tools/toolfiles.h"
@@ -34,18 +35,6 @@ const char kStyle[] =
     ".engraving>svg{max-width:100%;height:auto}"
     "p.render-error{color:#a00;border:1px solid #a00;padding:.5em}"
     ".changes:has(input.only-changed:checked) .system-pair[data-changed=\"no\"]{display:none}";
-
-// Answers "" when a file can be written at `path`, or why not.
-std::string CheckWritable(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  struct stat info;
-  if (stat(folder.c_str(), &info) != 0) return "the folder " + folder + " does not exist";
-  if (!S_ISDIR(info.st_mode)) return folder + " is not a folder";
-  if (access(folder.c_str(), W_OK) != 0) return "the folder " + folder + " is not writable";
-  if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return path + " is a folder";
-  return std::string();
-}
 
 // Drops what precedes the <svg> element (an XML declaration) so that the SVG can stand inline.
 std::string InlineSvg(const std::string& svg) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "musicxml/mxhostexport.h"
 #include "musicxml/mxhostimport.h"
@@ -107,9 +108,9 @@ std::string Selection(const ToolOptions& options, const simhost::Document& docum
   return std::string();
 }
 
-int Failed(FileReport* report, int status, const std::string& message) {
+int Failed(FileReport* report, int status, const std::string& message, bool optionsDoNotFit = false) {
   report->done = false;
-  report->usageError = status == kUsage;
+  report->usageError = optionsDoNotFit;
   report->error = message;
   report->staves.clear();
   return status;
@@ -134,14 +135,27 @@ std::string PartName(const musicxml::MxScore& score, const std::string& id) {
   return std::string();
 }
 
-}  // namespace
-
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat first;
-  struct stat second;
-  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
+// Reads the input: the demo score for "", standard input for "-", else the
+// file, with a plain word for a folder or an empty file; "" or what is wrong.
+std::string ReadInput(const std::string& input, musicxml::MxScore* score) {
+  musicxml::MxResult read;
+  if (input.empty()) {
+    read = musicxml::MxReader::ReadMemory(DemoScore(), "demo.musicxml", score);
+  } else if (input == "-") {
+    std::ostringstream bytes;
+    bytes << std::cin.rdbuf();
+    if (bytes.str().empty()) return "standard input is empty";
+    read = musicxml::MxReader::ReadMemory(bytes.str(), "standard input", score);
+  } else {
+    struct stat info;
+    if (stat(input.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return input + " is a folder";
+    if (stat(input.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0) return input + " is empty";
+    read = musicxml::MxReader::ReadFile(input, score);
+  }
+  return read ? std::string() : read.Message();
 }
+
+}  // namespace
 
 void NameStaves(const musicxml::MxScore& score, const musicxml::MxHostBinding& binding,
                 std::vector<StaffReport>* staves) {
@@ -162,18 +176,8 @@ int ExplodeFile(const ToolOptions& options, const std::string& input, const std:
   report->input = input;
   report->output = output;
   musicxml::MxScore score;
-  const musicxml::MxResult read = input.empty() ? musicxml::MxReader::ReadMemory(DemoScore(), "demo.musicxml", &score)
-                                                : musicxml::MxReader::ReadFile(input, &score);
-  if (!read) return Failed(report, kFailure, read.Message());
-  if (!input.empty() && !output.empty() && output != "-" && SameFile(input, output))
-    return Failed(report, kUsage, "the output " + output + " is the input; the input is never overwritten");
-  if (!output.empty() && output != "-") {
-    const std::size_t slash = output.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : output.substr(0, slash + 1);
-    struct stat info;
-    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-      return Failed(report, kFailure, output + ": cannot write the output: the folder " + folder + " does not exist");
-  }
+  const std::string problem = ReadInput(input, &score);
+  if (!problem.empty()) return Failed(report, kFailure, problem);
 
   simhost::Host host;
   host.KeepCallLog(false);
@@ -190,8 +194,8 @@ int ExplodeFile(const ToolOptions& options, const std::string& input, const std:
   if (!imported) return Failed(report, kFailure, imported.Message());
 
   EREGION selection{};
-  const std::string problem = Selection(options, host.document, &selection);
-  if (!problem.empty()) return Failed(report, kUsage, problem);
+  const std::string unfit = Selection(options, host.document, &selection);
+  if (!unfit.empty()) return Failed(report, kFailure, unfit, true);
   host.document.SetSelection(selection);
   if (options.print) std::cout << "Before:\n" << DescribeLayers(host.document, score, binding, selection);
 

@@ -18,12 +18,13 @@ constexpr int kSuccess = 0;
 constexpr int kFailure = 1;
 constexpr int kUsage = 2;
 
-// Explodes `input` ("" for the built-in demo score) and writes the result to
-// `output` ("-": standard output; "": nowhere, as with --dry-run); answers
-// kSuccess, kFailure (the input cannot be read or processed, the output cannot
-// be written) or kUsage (the options do not fit the score, or the output is
-// the input). `report` receives the file's report; on failure its error names
-// the file (and the line where there is one) and nothing has been written.
+// Explodes `input` ("" for the built-in demo score, "-" for standard input)
+// and writes the result to `output` ("-": standard output; "": nowhere, as
+// with --dry-run); answers kSuccess or kFailure (the input cannot be read or
+// processed, the options do not fit the score, the output cannot be
+// written). The caller has checked the output against the inputs and the
+// other files of the run. `report` receives the file's report; on failure its
+// error names the file (and the line where there is one) and nothing has been written.
 // When `scores` is given it receives the score before and after, for a preview.
 int ExplodeFile(const ToolOptions& options, const std::string& input, const std::string& output, FileReport* report,
                 PreviewScores* scores = nullptr);
@@ -32,8 +33,5 @@ int ExplodeFile(const ToolOptions& options, const std::string& input, const std:
 // names of staff reports the observer made.
 void NameStaves(const musicxml::MxScore& score, const musicxml::MxHostBinding& binding,
                 std::vector<StaffReport>* staves);
-
-// Answers whether two paths name the same existing file.
-bool SameFile(const std::string& a, const std::string& b);
 
 }  // namespace tools

@@ -7,7 +7,6 @@
 #include <map>
 
 #include "musicxml/mxwriter.h"
-#include "tools/fileexplode.h"
 #include "tools/previewrenderer.h"
 
 namespace tools {
@@ -35,8 +34,7 @@ std::string PreviewPageFor(const std::string& preview, const std::string& input)
   return PreviewPagePath(WithoutTrailingSlashes(preview), input);
 }
 
-std::string CheckPreviewPages(const std::string& preview, const std::vector<std::string>& inputs,
-                              const std::vector<std::string>& outputs) {
+std::string CheckPreviewPages(const std::string& preview, const std::vector<std::string>& inputs) {
   if (inputs.size() > 1 && !PreviewIsFolder(preview)) return "--preview needs a folder (DIR/) for several inputs";
   std::map<std::string, std::string> inputOf;
   for (const std::string& input : inputs) {
@@ -44,14 +42,17 @@ std::string CheckPreviewPages(const std::string& preview, const std::vector<std:
     const auto placed = inputOf.emplace(page, input);
     if (!placed.second)
       return "the inputs " + placed.first->second + " and " + input + " would both have the preview page " + page;
-    for (const std::string& other : inputs)
-      if (!other.empty() && SameFile(other, page))
-        return "the preview page " + page + " is the input " + other + "; the input is never overwritten";
-    for (const std::string& output : outputs)
-      if (!output.empty() && (output == page || SameFile(output, page)))
-        return "the preview page " + page + " is the output " + output;
   }
   return std::string();
+}
+
+std::vector<Destination> PreviewDestinations(const std::string& preview, const std::vector<std::string>& inputs) {
+  std::vector<Destination> pages;
+  if (preview.empty()) return pages;
+  const bool folder = PreviewIsFolder(preview);
+  for (const std::string& input : inputs) pages.push_back({"the preview page", PreviewPageFor(preview, input), folder});
+  if (folder) pages.push_back({"the preview index", WithoutTrailingSlashes(preview) + "/index.html", true});
+  return pages;
 }
 
 std::string PreparePreview(const std::string& preview, const std::vector<std::string>& inputs) {

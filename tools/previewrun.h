@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/destinations.h"
 #include "tools/explodepreview.h"
 #include "tools/explodereport.h"
 
@@ -16,10 +17,13 @@ bool PreviewIsFolder(const std::string& preview);
 // Answers the page of an input for --preview: the file itself, or the input's page in the folder.
 std::string PreviewPageFor(const std::string& preview, const std::string& input);
 
-// Checks before a run that no page would be an input or an output, nor two
-// inputs share a page; answers "" or what is wrong (a usage error: nothing is written).
-std::string CheckPreviewPages(const std::string& preview, const std::vector<std::string>& inputs,
-                              const std::vector<std::string>& outputs);
+// Checks before a run that several inputs have a folder and no two of them
+// share a page; answers "" or what is wrong (a usage error: nothing is written).
+std::string CheckPreviewPages(const std::string& preview, const std::vector<std::string>& inputs);
+
+// Answers the files the preview of the inputs writes: each input's page and,
+// into a folder, the index.
+std::vector<Destination> PreviewDestinations(const std::string& preview, const std::vector<std::string>& inputs);
 
 // Checks before a run that the previews can be made: the renderer is there,
 // the folder exists or can be made; answers "" or why not.

@@ -1,10 +1,13 @@
 #include "tools/tooloptions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include <sys/stat.h>
+
+#include "musicxml/mxoutputfile.h"
 
 namespace tools {
 namespace {
@@ -64,6 +67,20 @@ std::string CheckServe(const ToolOptions& options) {
   return std::string();
 }
 
+// Answers whether an output may be written as MusicXML: "-", a special
+// file (a device, a pipe) or a name with a MusicXML extension.
+bool IsScoreOutput(const std::string& output) {
+  if (output.empty() || output == "-" || musicxml::MxOutputFile::IsSpecial(output)) return true;
+  const std::size_t dot = output.find_last_of('.');
+  const std::size_t slash = output.find_last_of('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+  // The writer compresses .mxl and .MXL; mixed case would be written plain.
+  const std::string extension = output.substr(dot + 1);
+  for (const char* known : {"musicxml", "xml", "mxl", "MUSICXML", "XML", "MXL"})
+    if (extension == known) return true;
+  return false;
+}
+
 bool ParseQuarters(const std::string& text, double* value) {
   if (text.empty()) return false;
   char* end = nullptr;
@@ -74,6 +91,8 @@ bool ParseQuarters(const std::string& text, double* value) {
 
 }  // namespace
 
+const char* ToolVersion() { return ZK_VERSION; }
+
 const char* ToolUsage() {
   return "usage: explode-layers [options] INPUT -o OUTPUT\n"
          "       explode-layers [options] INPUT... -o DIR/      (or --output-dir DIR)\n"
@@ -82,6 +101,7 @@ const char* ToolUsage() {
          "whose other layers are empty, running the Explode Layers plug-in as the host does,\n"
          "and tells on standard error, per file and per staff, what it did or why it left a\n"
          "staff alone.\n"
+         "  INPUT                    a MusicXML score (.musicxml, .xml, .mxl); - reads standard input\n"
          "  -o, --output FILE        result (.musicxml, .xml or .mxl); - for standard output;\n"
          "                           a folder (DIR/ or an existing folder) makes a batch\n"
          "  --output-dir DIR         batch: write each input into DIR under its own name\n"
@@ -105,6 +125,9 @@ const char* ToolUsage() {
          "  --print                  print the layers of the selection before and after (one input)\n"
          "  --plugin PATH            the plug-in library to load (default: the one built with the tool)\n"
          "  --demo                   use the built-in chorale instead of INPUT\n"
+         "  -V, --version            print the version\n"
+         "  -h, --help               print this help\n"
+         "An option's value may also follow an equals sign: --measures=3-5.\n"
          "  --preview FILE.html      also write a page showing each changed staff before and after,\n"
          "                           engraved, each layer in its colour; a folder (DIR/) gets a\n"
          "                           page per input and an index.html\n"
@@ -114,14 +137,29 @@ const char* ToolUsage() {
          "                           explodes at once\n"
          "  --port N                 --serve: listen on port N\n"
          "  --address ADDR           --serve: listen on ADDR instead of 127.0.0.1\n"
-         "Exit status: 0 success, 1 an input that cannot be read or processed (in a batch: any),\n"
-         "2 usage error.\n";
+         "Exit status: 0 success, 1 an input that cannot be read or processed, or that the\n"
+         "options do not fit (in a batch: any), 2 usage error.\n";
 }
 
 std::string ParseToolOptions(int argc, char** argv, ToolOptions* options) {
   for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
+    std::string argument = argv[i];
+    // --name=value gives an option its value in the same argument.
+    std::string attached;
+    bool hasAttached = false;
+    const std::size_t equals = argument.find('=');
+    if (argument.rfind("--", 0) == 0 && equals != std::string::npos) {
+      attached = argument.substr(equals + 1);
+      argument.resize(equals);
+      hasAttached = true;
+    }
+    bool takesValue = false;
     auto value = [&](std::string* out) {
+      takesValue = true;
+      if (hasAttached) {
+        *out = attached;
+        return true;
+      }
       if (i + 1 >= argc) return false;
       *out = argv[++i];
       return true;
@@ -176,13 +214,16 @@ std::string ParseToolOptions(int argc, char** argv, ToolOptions* options) {
       options->demo = true;
     } else if (argument == "-h" || argument == "--help") {
       options->help = true;
+    } else if (argument == "-V" || argument == "--version") {
+      options->version = true;
     } else if (!argument.empty() && argument[0] == '-' && argument != "-") {
       return "unknown option " + argument;
     } else {
       options->inputs.push_back(argument);
     }
+    if (hasAttached && !takesValue) return argument + " takes no value";
   }
-  if (options->help) return std::string();
+  if (options->help || options->version) return std::string();
   if (options->serve) return CheckServe(*options);
   if (options->port != 0 || options->address != ToolOptions().address) return "--port and --address go with --serve";
   if (options->demo && !options->inputs.empty()) return "--demo takes no input file";
@@ -203,6 +244,10 @@ std::string ParseToolOptions(int argc, char** argv, ToolOptions* options) {
   }
   if (!options->demo && !options->dryRun && !options->IsBatch() && options->output.empty())
     return "an output file is needed: -o OUTPUT";
+  if (!options->IsBatch() && !IsScoreOutput(options->output))
+    return "the output " + options->output + " is not a MusicXML file: name it .musicxml, .xml or .mxl (compressed)";
+  if (std::count(options->inputs.begin(), options->inputs.end(), "-") > 0 && options->inputs.size() > 1)
+    return "- (standard input) can only be the one input";
   if (!options->settingsDir.empty() && (options->duplicateUnisons || options->centerRests || options->wherePossible))
     return "--settings-dir cannot be combined with --duplicate-unisons, --center-rests or --where-possible";
   return std::string();

@@ -38,6 +38,7 @@ struct ToolOptions {
   std::string plugin;          // empty: the one built with the tool
   bool demo = false;
   bool help = false;
+  bool version = false;
   std::string preview;         // where the preview page goes (a folder: a page per input and an index); empty: none
   bool serve = false;          // serve the page instead of working on files
   std::string address = "127.0.0.1";  // --serve: the address to listen on
@@ -52,5 +53,8 @@ std::string ParseToolOptions(int argc, char** argv, ToolOptions* options);
 
 // Answers the usage text.
 const char* ToolUsage();
+
+// Answers the tool's version ("1.0.6.0"), the one the build gives the plug-in.
+const char* ToolVersion();
 
 }  // namespace tools

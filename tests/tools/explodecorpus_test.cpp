@@ -5,8 +5,6 @@
 // every output as it reads its input.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -20,6 +18,7 @@
 #include "tests/musicxml/corpus.h"
 #include "tests/support/tempfolder.h"
 #include "tests/tools/musescorenotes.h"
+#include "tests/tools/toolrun.h"
 
 namespace {
 
@@ -29,14 +28,14 @@ using musicxml::MxScore;
 // Files the host cannot hold, with the reason the tool gives.
 const std::map<std::string, std::string> kRefused = {};
 
+// Runs the tool on one file; answers its exit status, with what it printed on standard error in `errors`.
 int RunTool(const std::string& input, const std::string& output, std::string* errors,
-            const std::string& options = std::string()) {
-  const std::string log = output + ".log";
-  const std::string command =
-      std::string(ZK_TOOL) + " '" + input + "' -o '" + output + "' " + options + " 2> '" + log + "'";
-  const int status = std::system(command.c_str());
-  *errors = testsupport::ReadWholeFile(log);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            const std::vector<std::string>& options = {}) {
+  std::vector<std::string> arguments = {input, "-o", output};
+  arguments.insert(arguments.end(), options.begin(), options.end());
+  const testsupport::ToolRun run = testsupport::RunTool(arguments);
+  *errors = run.errors;
+  return run.status;
 }
 
 // Answers the score's directions, each at its time position, and its header (credits, part names).
@@ -314,12 +313,12 @@ std::vector<std::string> TestScores() {
 // Runs of the tool on parts of a score, with the options given.
 struct SelectionRun {
   const char* score;
-  const char* options;
+  std::vector<std::string> options;
 };
 const SelectionRun kSelectionRuns[] = {
     // One hand is exploded where the voice crossing from it is in the other hand.
-    {"crossstaff-voices.musicxml", "--measures 2-4"},
-    {"crossstaff-voices-left.musicxml", "--measures 2-4"},
+    {"crossstaff-voices.musicxml", {"--measures", "2-4"}},
+    {"crossstaff-voices-left.musicxml", {"--measures", "2-4"}},
 };
 
 TEST(ExplodeCorpus, MuseScoreReadsEveryOutputAsItReadsItsInput) {
@@ -329,7 +328,7 @@ TEST(ExplodeCorpus, MuseScoreReadsEveryOutputAsItReadsItsInput) {
   const std::vector<std::string> scores = TestScores();
   ASSERT_GE(scores.size(), 4u) << "test scores missing at " << ZK_TEST_SCORES;
   files.insert(files.end(), scores.begin(), scores.end());
-  std::vector<std::string> options(files.size());
+  std::vector<std::vector<std::string>> options(files.size());
   for (const SelectionRun& run : kSelectionRuns) {
     files.push_back(std::string(ZK_TEST_SCORES) + "/" + run.score);
     options.push_back(run.options);
@@ -343,7 +342,7 @@ TEST(ExplodeCorpus, MuseScoreReadsEveryOutputAsItReadsItsInput) {
   const testsupport::TempFolder temporary;
   std::vector<std::pair<std::string, std::string>> jobs;
   for (std::size_t i = 0; i < files.size(); ++i) {
-    SCOPED_TRACE(files[i] + " " + options[i]);
+    SCOPED_TRACE(files[i] + (options[i].empty() ? "" : " " + options[i].front() + " " + options[i].back()));
     const std::string stem = temporary.File(std::to_string(i));
     std::string errors;
     ASSERT_EQ(0, RunTool(files[i], stem + ".exploded.musicxml", &errors, options[i])) << errors;
@@ -355,7 +354,7 @@ TEST(ExplodeCorpus, MuseScoreReadsEveryOutputAsItReadsItsInput) {
   std::vector<std::string> unread;
   std::size_t compared = 0;
   for (std::size_t i = 0; i < files.size(); ++i) {
-    SCOPED_TRACE(files[i] + " " + options[i]);
+    SCOPED_TRACE(files[i] + (options[i].empty() ? "" : " " + options[i].front() + " " + options[i].back()));
     // A file MuseScore cannot read (or that crashes it) has nothing to compare.
     if (!std::ifstream(jobs[2 * i].second)) {
       unread.push_back(testsupport::BaseName(files[i]));

@@ -10,7 +10,7 @@
 #include <string>
 #include <tuple>
 
-#include "musicxml/mxreader.h"
+#include "musicxml/reading/mxreader.h"
 #include "tests/musicxml/corpus.h"
 #include "tests/support/tempfolder.h"
 #include "tests/tools/musescorenotes.h"

@@ -12,9 +12,9 @@
 #include <memory>
 #include <set>
 
-#include "musicxml/mxeventlist.h"
-#include "musicxml/mxmarking.h"
-#include "musicxml/mxreader.h"
+#include "musicxml/score/mxeventlist.h"
+#include "musicxml/score/mxmarking.h"
+#include "musicxml/reading/mxreader.h"
 #include "tests/musicxml/corpus.h"
 #include "tests/support/tempfolder.h"
 #include "tests/tools/musescorenotes.h"

@@ -10,7 +10,7 @@
 #include <set>
 #include <sstream>
 
-#include "musicxml/mxreader.h"
+#include "musicxml/reading/mxreader.h"
 #include "tests/musicxml/corpus.h"
 #include "tests/musicxml/scoretext.h"
 #include "tests/support/tempfolder.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "musicxml/mxreader.h"
+#include "musicxml/reading/mxreader.h"
 #include "tests/musicxml/corpus.h"
 #include "tests/support/tempfolder.h"
 #include "tests/tools/toolrun.h"

@@ -25,6 +25,7 @@ sources=(
   musicxml/reading/mxpartlayout.cpp musicxml/reading/mxreader.cpp musicxml/score/mxresult.cpp musicxml/score/mxscore.cpp
   musicxml/reading/mxtext.cpp musicxml/reading/mxtupletreader.cpp musicxml/writing/mxwriter.cpp musicxml/score/mxmarking.cpp
   musicxml/writing/mxtremolo.cpp musicxml/reading/mxvoicelayout.cpp musicxml/writing/mxxmltext.cpp
+  musicxml/writing/mxoutputfile.cpp
   tests/musicxml/mxreader_fuzz.cpp
 )
 mkdir -p "$build/objects" "$build/corpus"

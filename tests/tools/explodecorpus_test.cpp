@@ -38,6 +38,13 @@ int RunTool(const std::string& input, const std::string& output, std::string* er
   return run.status;
 }
 
+// Answers the options as written on a command line, each after a space.
+std::string Joined(const std::vector<std::string>& options) {
+  std::string line;
+  for (const std::string& option : options) line += " " + option;
+  return line;
+}
+
 // Answers the score's directions, each at its time position, and its header (credits, part names).
 std::vector<std::string> DirectionsAndHeader(const MxScore& score) {
   std::vector<std::string> lines;
@@ -146,7 +153,7 @@ void ExpectMarkingsFollowTheNotes(const MxScore& before, const MxScore& after) {
 
 // Runs the tool with `options` on every corpus file and checks each output
 // against its input; answers how many outputs differ from their inputs.
-std::size_t ExpectEveryNoteKept(const std::vector<std::string>& files, const std::string& options) {
+std::size_t ExpectEveryNoteKept(const std::vector<std::string>& files, const std::vector<std::string>& options) {
   const testsupport::TempFolder temporary;
   const std::string& folder = temporary.Path();
   std::vector<std::string> inputs;
@@ -193,7 +200,7 @@ std::size_t ExpectEveryNoteKept(const std::vector<std::string>& files, const std
 TEST(ExplodeCorpus, ExplodingEveryStaffKeepsEveryNote) {
   const std::vector<std::string> files = testsupport::CorpusFiles();
   ASSERT_GE(files.size(), 90u) << "corpus missing or incomplete at " << testsupport::CorpusDir();
-  EXPECT_GE(ExpectEveryNoteKept(files, ""), 40u) << "the command changed few files: is it running?";
+  EXPECT_GE(ExpectEveryNoteKept(files, {}), 40u) << "the command changed few files: is it running?";
 }
 
 TEST(ExplodeCorpus, ExplodingEveryPassageOfTheRealPiecesKeepsEveryNote) {
@@ -201,7 +208,7 @@ TEST(ExplodeCorpus, ExplodingEveryPassageOfTheRealPiecesKeepsEveryNote) {
   for (const std::string& file : testsupport::CorpusFiles())
     if (file.find("/real/") != std::string::npos) pieces.push_back(file);
   ASSERT_GE(pieces.size(), 30u) << "corpus missing or incomplete at " << testsupport::CorpusDir();
-  EXPECT_EQ(pieces.size(), ExpectEveryNoteKept(pieces, "--where-possible"));
+  EXPECT_EQ(pieces.size(), ExpectEveryNoteKept(pieces, {"--where-possible"}));
 }
 
 // Per part, voice and kind, the articulations (with fermatas) and the slurs
@@ -337,12 +344,12 @@ TEST(ExplodeCorpus, MuseScoreReadsEveryOutputAsItReadsItsInput) {
   for (const std::string& file : testsupport::CorpusFiles())
     if (file.find("/real/") != std::string::npos) {
       files.push_back(file);
-      options.push_back("--where-possible");
+      options.push_back({"--where-possible"});
     }
   const testsupport::TempFolder temporary;
   std::vector<std::pair<std::string, std::string>> jobs;
   for (std::size_t i = 0; i < files.size(); ++i) {
-    SCOPED_TRACE(files[i] + (options[i].empty() ? "" : " " + options[i].front() + " " + options[i].back()));
+    SCOPED_TRACE(files[i] + Joined(options[i]));
     const std::string stem = temporary.File(std::to_string(i));
     std::string errors;
     ASSERT_EQ(0, RunTool(files[i], stem + ".exploded.musicxml", &errors, options[i])) << errors;
@@ -354,7 +361,7 @@ TEST(ExplodeCorpus, MuseScoreReadsEveryOutputAsItReadsItsInput) {
   std::vector<std::string> unread;
   std::size_t compared = 0;
   for (std::size_t i = 0; i < files.size(); ++i) {
-    SCOPED_TRACE(files[i] + (options[i].empty() ? "" : " " + options[i].front() + " " + options[i].back()));
+    SCOPED_TRACE(files[i] + Joined(options[i]));
     // A file MuseScore cannot read (or that crashes it) has nothing to compare.
     if (!std::ifstream(jobs[2 * i].second)) {
       unread.push_back(testsupport::BaseName(files[i]));

@@ -89,6 +89,8 @@ preview-deps:
 # with puppeteer-core, pinned by tools/page/package-lock.json and installed into
 # tools/page/node_modules when missing (it never downloads a browser of its own).
 PACKAGES += libcpp-httplib-dev pkgconf
+# The tool serves the page, so the demo builds with the server library too.
+DEMO_PACKAGES += libcpp-httplib-dev pkgconf
 deps: page-deps
 .PHONY: page-deps
 page-deps: preview-deps

@@ -8,16 +8,26 @@ PACKAGES := cmake make g++ python3 libgtest-dev googletest libbenchmark-dev \
 	g++-i686-linux-gnu qemu-user g++-mingw-w64-i686 binutils-mingw-w64-i686 \
 	libpugixml-dev libzip-dev libxml2-utils zip unzip clang musescore3
 
-.PHONY: deps demo test configure-% build-% test-native test-asan test-i686 test-windows format
+# The few the demo needs: the compiler, the MusicXML libraries, and (below) the preview's engraver.
+DEMO_PACKAGES := cmake make g++ libpugixml-dev libzip-dev
 
-deps:
-	@missing=""; for p in $(PACKAGES); do \
+.PHONY: deps demo-deps demo test configure-% build-% test-native test-asan test-i686 test-windows format
+
+# Installs the Debian packages of $(1) that are missing.
+define install_missing
+	@missing=""; for p in $(1); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
 	  echo "installing:$$missing"; \
 	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
 	else echo "all packages present"; fi
+endef
+
+deps:
+	$(call install_missing,$(PACKAGES))
+demo-deps:
+	$(call install_missing,$(DEMO_PACKAGES))
 
 $(BUILD)/native/CMakeCache.txt:
 	cmake -S . -B $(BUILD)/native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_BUILD_BENCH=ON
@@ -46,12 +56,14 @@ test-windows: build-windows
 test: test-native test-asan test-i686 test-windows
 	@echo "all configurations passed"
 
-demo: build-native
-	@if [ -x $(BUILD)/native/bin/explode-layers ]; then \
-	  $(BUILD)/native/bin/explode-layers --demo --print -o $(BUILD)/demo.musicxml; \
-	else \
-	  echo "The demo arrives with the explode-layers command-line tool; the library is built in $(BUILD)/native."; \
-	fi
+# The demo builds only the plug-in and the tool (no tests, no benchmarks) in a
+# configuration of its own, and runs the tool on its built-in score with a preview page.
+$(BUILD)/demo/CMakeCache.txt:
+	cmake -S . -B $(BUILD)/demo -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_BUILD_TESTS=OFF -DZK_BUILD_BENCH=OFF
+demo: demo-deps $(BUILD)/demo/CMakeCache.txt
+	cmake --build $(BUILD)/demo --target explode-layers -j $(JOBS)
+	$(BUILD)/demo/bin/explode-layers --demo --print -o $(BUILD)/demo.musicxml --preview $(BUILD)/demo.html
+	@echo "The exploded score is $(BUILD)/demo.musicxml; open $(BUILD)/demo.html to see the staves before and after."
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
@@ -64,6 +76,7 @@ PACKAGES += nlohmann-json3-dev
 # when missing or not the pinned version; the preview's test opens the page in chromium.
 PACKAGES += nodejs chromium
 deps: preview-deps
+demo-deps: preview-deps
 .PHONY: preview-deps
 preview-deps:
 	@command -v node >/dev/null && command -v npm >/dev/null || { \
@@ -77,6 +90,8 @@ preview-deps:
 # with puppeteer-core, pinned by tools/page/package-lock.json and installed into
 # tools/page/node_modules when missing (it never downloads a browser of its own).
 PACKAGES += libcpp-httplib-dev pkgconf
+# The tool serves the page, so the demo builds with the server library too.
+DEMO_PACKAGES += libcpp-httplib-dev pkgconf
 deps: page-deps
 .PHONY: page-deps
 page-deps: preview-deps

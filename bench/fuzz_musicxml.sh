@@ -20,11 +20,12 @@ while [ $# -gt 0 ]; do
 done
 
 sources=(
-  musicxml/mxarchive.cpp musicxml/mxcanonical.cpp musicxml/mxeventlist.cpp musicxml/mxfraction.cpp
-  musicxml/mxmeasurereader.cpp musicxml/mxnote.cpp musicxml/mxnotevalue.cpp musicxml/mxnotewriter.cpp
-  musicxml/mxpartlayout.cpp musicxml/mxreader.cpp musicxml/mxresult.cpp musicxml/mxscore.cpp
-  musicxml/mxtext.cpp musicxml/mxtupletreader.cpp musicxml/mxwriter.cpp musicxml/mxmarking.cpp
-  musicxml/mxtremolo.cpp musicxml/mxvoicelayout.cpp musicxml/mxxmltext.cpp
+  musicxml/reading/mxarchive.cpp musicxml/score/mxcanonical.cpp musicxml/score/mxeventlist.cpp musicxml/score/mxfraction.cpp
+  musicxml/reading/mxmeasurereader.cpp musicxml/score/mxnote.cpp musicxml/score/mxnotevalue.cpp musicxml/writing/mxnotewriter.cpp
+  musicxml/reading/mxpartlayout.cpp musicxml/reading/mxreader.cpp musicxml/score/mxresult.cpp musicxml/score/mxscore.cpp
+  musicxml/reading/mxtext.cpp musicxml/reading/mxtupletreader.cpp musicxml/writing/mxwriter.cpp musicxml/score/mxmarking.cpp
+  musicxml/writing/mxtremolo.cpp musicxml/reading/mxvoicelayout.cpp musicxml/writing/mxxmltext.cpp
+  musicxml/writing/mxoutputfile.cpp
   tests/musicxml/mxreader_fuzz.cpp
 )
 mkdir -p "$build/objects" "$build/corpus"

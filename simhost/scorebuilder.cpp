@@ -329,7 +329,8 @@ bool ScoreBuilder::Layer(std::int16_t staff, std::int16_t measure, std::int16_t 
 }
 
 
-std::string ScoreBuilder::Describe(std::int16_t staff, std::int16_t measure, std::int16_t userLayer) const {
+std::string ScoreBuilder::Describe(std::int16_t staff, std::int16_t measure, std::int16_t userLayer,
+                                   bool topDown) const {
   const std::vector<EXENTRY>& entries = Entries(staff, measure, userLayer);
   const std::vector<TupletInfo> tuplets = _document.TupletItems(entries);
   const std::uint16_t key = _document.KeyAt(staff, measure);
@@ -347,10 +348,15 @@ std::string ScoreBuilder::Describe(std::int16_t staff, std::int16_t measure, std
     if ((entry.flags & kEntryNoteFlag) == 0) {
       text += 'r';
     } else {
-      for (std::int16_t n = 0; n < entry.noteCount && n < kMaxEntryNotes; ++n) {
+      std::vector<EXNOTE> notes(entry.notes, entry.notes + std::clamp<std::int16_t>(entry.noteCount, 0, kMaxEntryNotes));
+      if (topDown)
+        std::stable_sort(notes.begin(), notes.end(), [](const EXNOTE& a, const EXNOTE& b) {
+          return a.displacement != b.displacement ? a.displacement > b.displacement : a.raiseLower > b.raiseLower;
+        });
+      for (std::size_t n = 0; n < notes.size(); ++n) {
         if (n > 0) text += '-';
-        text += PitchText(PitchFromNote(entry.notes[n], key));
-        if ((entry.notes[n].flags & kNoteTieFlag) != 0) text += '~';
+        text += PitchText(PitchFromNote(notes[n], key));
+        if ((notes[n].flags & kNoteTieFlag) != 0) text += '~';
       }
     }
     const std::string value = ValueOfDuration(entry.duration);

@@ -73,8 +73,9 @@ class ScoreBuilder {
 
   // Answers a layer's stored entries in the notation above (durations always
   // written, tuplets with their unit, the slurs of every entry, also those that
-  // begin or end in another measure); "" for an empty layer.
-  std::string Describe(std::int16_t staff, std::int16_t measure, std::int16_t userLayer) const;
+  // begin or end in another measure); "" for an empty layer. A chord's notes
+  // come in their stored order, or from the highest down with `topDown`.
+  std::string Describe(std::int16_t staff, std::int16_t measure, std::int16_t userLayer, bool topDown = false) const;
   // Answers the entry number of the index-th entry (from 0) of a layer; 0 when none.
   std::int32_t EntryNumber(std::int16_t staff, std::int16_t measure, std::int16_t userLayer,
                            std::int32_t index) const;

@@ -8,11 +8,11 @@
 #include <iterator>
 #include <vector>
 
-#include "musicxml/mxeventlist.h"
-#include "musicxml/mxhostexport.h"
-#include "musicxml/mxhostimport.h"
-#include "musicxml/mxreader.h"
-#include "musicxml/mxwriter.h"
+#include "musicxml/score/mxeventlist.h"
+#include "musicxml/hostexport/mxhostexport.h"
+#include "musicxml/hostimport/mxhostimport.h"
+#include "musicxml/reading/mxreader.h"
+#include "musicxml/writing/mxwriter.h"
 #include "simhost/host.h"
 #include "tonaropdk/hostabi.h"
 #include "zkexplodelayers/zkexports.h"

@@ -2,13 +2,18 @@
 """Installs a built tree into a fresh prefix and checks what lands there.
 
     check_install.py --cmake CMAKE --build BUILD_DIR --source SOURCE_DIR
-                     --includedir include --libdir lib --cxx COMPILER
+                     --includedir include --libdir lib --bindir bin --cxx COMPILER
                      [--platform-library static|shared] [--flags "..."] [--emulator "..."]
+                     [--tool]
 
-Checks: every header of the installed libraries lies under PREFIX/include/<library>/
-as it lies in the source tree, the umbrella headers are there, the libraries are
-under PREFIX/lib/, and a small program built only from the installed headers and
-libraries compiles, links and runs.
+The default install is what a user runs: no headers and no static libraries;
+with --tool, the installed explode-layers runs from another folder in a clean
+environment (no LD_LIBRARY_PATH) and finds its libraries, its plug-in and its
+preview renderer by itself. The development component adds the rest: every
+header of the installed libraries lies under PREFIX/include/<library>/ as it
+lies in the source tree, the umbrella headers are there, the libraries are
+under PREFIX/lib/, and a small program built only from the installed headers
+and libraries compiles, links and runs.
 """
 
 import argparse
@@ -76,6 +81,32 @@ def check_layout(arguments, prefix, problems):
             problems.append(f"{archive} is missing under {lib}/")
 
 
+def check_runtime(arguments, prefix, problems):
+    for directory, _, names in os.walk(prefix):
+        for name in names:
+            if name.endswith(HEADER_SUFFIXES + (".a",)) and "node_modules" not in directory:
+                problems.append(f"the default install holds {os.path.join(directory, name)}")
+    if not arguments.tool:
+        return
+    tool = os.path.join(prefix, arguments.bindir, "explode-layers")
+    if not os.path.isfile(tool):
+        problems.append(f"{tool} is not installed")
+        return
+    renderer = os.path.join(arguments.source, "tools", "preview", "node_modules", "verovio")
+    clean = {"PATH": "/usr/bin:/bin"}
+    with tempfile.TemporaryDirectory(prefix="zk-elsewhere-") as elsewhere:
+        runs = [["--version"], ["--demo", "-o", "demo.musicxml"]]
+        if os.path.isdir(renderer):
+            runs.append(["--demo", "--dry-run", "--preview", "demo.html"])
+        for options in runs:
+            result = run([tool] + options, cwd=elsewhere, env=clean)
+            if result.returncode != 0:
+                problems.append(f"the installed tool fails with {options} ({result.returncode}):\n" + result.stdout)
+        for written in ("demo.musicxml", "demo.html") if os.path.isdir(renderer) else ("demo.musicxml",):
+            if not os.path.isfile(os.path.join(elsewhere, written)):
+                problems.append(f"the installed tool wrote no {written}")
+
+
 def check_consumer(arguments, prefix, problems):
     include = os.path.join(prefix, arguments.includedir)
     lib = os.path.join(prefix, arguments.libdir)
@@ -98,20 +129,24 @@ def check_consumer(arguments, prefix, problems):
 
 def main():
     parser = argparse.ArgumentParser()
-    for option in ("--cmake", "--build", "--source", "--includedir", "--libdir", "--cxx"):
+    for option in ("--cmake", "--build", "--source", "--includedir", "--libdir", "--bindir", "--cxx"):
         parser.add_argument(option, required=True)
+    parser.add_argument("--tool", action="store_true")
     parser.add_argument("--platform-library", choices=["static", "shared"], default="static")
     parser.add_argument("--flags", default="")
     parser.add_argument("--emulator", default="")
     arguments = parser.parse_args()
 
     with tempfile.TemporaryDirectory(prefix="zk-install-") as prefix:
-        installed = run([arguments.cmake, "--install", arguments.build, "--prefix", prefix])
-        if installed.returncode != 0:
-            print(installed.stdout)
-            print("cmake --install failed")
-            return 1
         problems = []
+        for component in ([], ["--component", "development"]):
+            installed = run([arguments.cmake, "--install", arguments.build, "--prefix", prefix] + component)
+            if installed.returncode != 0:
+                print(installed.stdout)
+                print("cmake --install failed")
+                return 1
+            if not component:
+                check_runtime(arguments, prefix, problems)
         check_layout(arguments, prefix, problems)
         if not problems:
             check_consumer(arguments, prefix, problems)

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "musicxml/mxhostimport.h"
-#include "musicxml/mxreader.h"
+#include "musicxml/hostimport/mxhostimport.h"
+#include "musicxml/reading/mxreader.h"
 #include "simhost/host.h"
 #include "tests/musicxml/corpus.h"
 #include "tests/musicxml/harmonytext.h"

@@ -5,9 +5,9 @@
 
 #include <map>
 
-#include "musicxml/mxeventlist.h"
-#include "musicxml/mxreader.h"
-#include "musicxml/mxwriter.h"
+#include "musicxml/score/mxeventlist.h"
+#include "musicxml/reading/mxreader.h"
+#include "musicxml/writing/mxwriter.h"
 #include "tests/musicxml/corpus.h"
 #include "tests/support/tempfolder.h"
 

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "musicxml/mxeventlist.h"
-#include "musicxml/mxreader.h"
+#include "musicxml/score/mxeventlist.h"
+#include "musicxml/reading/mxreader.h"
 #include "tests/musicxml/scoretext.h"
 
 namespace {

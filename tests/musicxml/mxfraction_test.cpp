@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "musicxml/mxfraction.h"
+#include "musicxml/score/mxfraction.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 // Chord symbols: <harmony> elements become chord-symbol cell details of the
 // substitute host and come back out of it exactly as they were read.
-#include "musicxml/mxharmony.h"
+#include "musicxml/host/mxharmony.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "musicxml/mxhostexport.h"
-#include "musicxml/mxhostimport.h"
-#include "musicxml/mxreader.h"
-#include "musicxml/mxwriter.h"
+#include "musicxml/hostexport/mxhostexport.h"
+#include "musicxml/hostimport/mxhostimport.h"
+#include "musicxml/reading/mxreader.h"
+#include "musicxml/writing/mxwriter.h"
 #include "simhost/celldetails.h"
 #include "tests/musicxml/corpus.h"
 #include "tests/musicxml/harmonytext.h"

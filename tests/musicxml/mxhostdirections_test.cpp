@@ -1,7 +1,7 @@
 // Directions, credits and part names held as host texts: what the import puts
 // in the substitute host's records, and that the export writes back what the
 // host holds (unchanged texts come back exactly; changed ones show).
-#include "musicxml/mxhostdirections.h"
+#include "musicxml/host/mxhostdirections.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "musicxml/mxcanonical.h"
-#include "musicxml/mxeventlist.h"
-#include "musicxml/mxhostexport.h"
-#include "musicxml/mxhostimport.h"
-#include "musicxml/mxhosttexts.h"
-#include "musicxml/mxreader.h"
+#include "musicxml/score/mxcanonical.h"
+#include "musicxml/score/mxeventlist.h"
+#include "musicxml/hostexport/mxhostexport.h"
+#include "musicxml/hostimport/mxhostimport.h"
+#include "musicxml/host/mxhosttexts.h"
+#include "musicxml/reading/mxreader.h"
 #include "simhost/hostmeaning.h"
 #include "simhost/texts.h"
 #include "tests/musicxml/scoretext.h"

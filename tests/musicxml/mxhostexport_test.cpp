@@ -5,11 +5,11 @@
 
 #include <algorithm>
 
-#include "musicxml/mxeventlist.h"
-#include "musicxml/mxhostexport.h"
-#include "musicxml/mxhostimport.h"
-#include "musicxml/mxreader.h"
-#include "musicxml/mxwriter.h"
+#include "musicxml/score/mxeventlist.h"
+#include "musicxml/hostexport/mxhostexport.h"
+#include "musicxml/hostimport/mxhostimport.h"
+#include "musicxml/reading/mxreader.h"
+#include "musicxml/writing/mxwriter.h"
 #include "tests/musicxml/scoretext.h"
 
 namespace {

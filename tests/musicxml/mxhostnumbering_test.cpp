@@ -2,7 +2,7 @@
 // host: the framework's groups hold exactly the staves each <part-group>
 // spans, the framework's measure number regions display the file's numbers,
 // and the export writes the numbers back unchanged.
-#include "musicxml/mxhostnumbering.h"
+#include "musicxml/host/mxhostnumbering.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "musicxml/mxhostexport.h"
-#include "musicxml/mxhostimport.h"
-#include "musicxml/mxreader.h"
+#include "musicxml/hostexport/mxhostexport.h"
+#include "musicxml/hostimport/mxhostimport.h"
+#include "musicxml/reading/mxreader.h"
 #include "simhost/host.h"
 #include "simhost/numbering.h"
 #include "tests/musicxml/corpus.h"

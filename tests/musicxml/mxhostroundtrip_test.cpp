@@ -6,11 +6,11 @@
 
 #include <map>
 
-#include "musicxml/mxeventlist.h"
-#include "musicxml/mxhostexport.h"
-#include "musicxml/mxhostimport.h"
-#include "musicxml/mxreader.h"
-#include "musicxml/mxwriter.h"
+#include "musicxml/score/mxeventlist.h"
+#include "musicxml/hostexport/mxhostexport.h"
+#include "musicxml/hostimport/mxhostimport.h"
+#include "musicxml/reading/mxreader.h"
+#include "musicxml/writing/mxwriter.h"
 #include "simhost/hostmeaning.h"
 #include "simhost/texts.h"
 #include "tests/musicxml/corpus.h"

@@ -1,7 +1,7 @@
 // Clefs (octave clefs, changes inside a measure), transposing staves and
 // signatures that differ between staves go into the substitute host as its
 // staff settings and come back out of it.
-#include "musicxml/mxhoststaves.h"
+#include "musicxml/host/mxhoststaves.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "musicxml/mxhostclefs.h"
-#include "musicxml/mxhostexport.h"
-#include "musicxml/mxhostimport.h"
-#include "musicxml/mxreader.h"
-#include "musicxml/mxwriter.h"
+#include "musicxml/host/mxhostclefs.h"
+#include "musicxml/hostexport/mxhostexport.h"
+#include "musicxml/hostimport/mxhostimport.h"
+#include "musicxml/reading/mxreader.h"
+#include "musicxml/writing/mxwriter.h"
 #include "simhost/pitch.h"
 #include "tests/musicxml/corpus.h"
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "musicxml/mxhostexport.h"
-#include "musicxml/mxhostimport.h"
-#include "musicxml/mxmarking.h"
-#include "musicxml/mxreader.h"
-#include "musicxml/mxwriter.h"
-#include "musicxml/mxxmltext.h"
+#include "musicxml/hostexport/mxhostexport.h"
+#include "musicxml/hostimport/mxhostimport.h"
+#include "musicxml/score/mxmarking.h"
+#include "musicxml/reading/mxreader.h"
+#include "musicxml/writing/mxwriter.h"
+#include "musicxml/writing/mxxmltext.h"
 #include "simhost/scorebuilder.h"
 #include "tests/musicxml/scoretext.h"
 

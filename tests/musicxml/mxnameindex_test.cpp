@@ -2,7 +2,7 @@
 // place, names that only start or end like one are not.
 #include <gtest/gtest.h>
 
-#include "musicxml/mxnameindex.h"
+#include "musicxml/score/mxnameindex.h"
 
 namespace {
 

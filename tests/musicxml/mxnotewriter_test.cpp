@@ -2,7 +2,7 @@
 // row per name, so that a name read into the wrong place shows.
 #include <gtest/gtest.h>
 
-#include "musicxml/mxnotewriter.h"
+#include "musicxml/writing/mxnotewriter.h"
 
 namespace {
 

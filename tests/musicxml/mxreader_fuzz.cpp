@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "musicxml/mxeventlist.h"
-#include "musicxml/mxreader.h"
-#include "musicxml/mxwriter.h"
+#include "musicxml/score/mxeventlist.h"
+#include "musicxml/reading/mxreader.h"
+#include "musicxml/writing/mxwriter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);

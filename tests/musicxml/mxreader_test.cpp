@@ -6,9 +6,9 @@
 #include <fstream>
 #include <vector>
 
-#include "musicxml/mxarchive.h"
-#include "musicxml/mxnotevalue.h"
-#include "musicxml/mxreader.h"
+#include "musicxml/reading/mxarchive.h"
+#include "musicxml/score/mxnotevalue.h"
+#include "musicxml/reading/mxreader.h"
 #include "tests/musicxml/corpus.h"
 #include "tests/musicxml/scoretext.h"
 #include "tests/support/tempfolder.h"

@@ -4,8 +4,8 @@
 // is refused with the measure named.
 #include <gtest/gtest.h>
 
-#include "musicxml/mxhostimport.h"
-#include "musicxml/mxreader.h"
+#include "musicxml/hostimport/mxhostimport.h"
+#include "musicxml/reading/mxreader.h"
 #include "tests/musicxml/scoretext.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // four voices on a staff (readers keep no more), or as many as it was read with.
 #include <gtest/gtest.h>
 
-#include "musicxml/mxreader.h"
-#include "musicxml/mxvoicenumbers.h"
+#include "musicxml/reading/mxreader.h"
+#include "musicxml/hostexport/mxvoicenumbers.h"
 #include "tests/musicxml/scoretext.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "musicxml/mxeventlist.h"
-#include "musicxml/mxreader.h"
-#include "musicxml/mxwriter.h"
-#include "musicxml/mxxmltext.h"
+#include "musicxml/score/mxeventlist.h"
+#include "musicxml/reading/mxreader.h"
+#include "musicxml/writing/mxwriter.h"
+#include "musicxml/writing/mxxmltext.h"
 #include "tests/musicxml/corpus.h"
 #include "tests/musicxml/scoretext.h"
 #include "tests/support/tempfolder.h"

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "musicxml/mxhostimport.h"
-#include "musicxml/mxnotevalue.h"
-#include "musicxml/mxreader.h"
+#include "musicxml/hostimport/mxhostimport.h"
+#include "musicxml/score/mxnotevalue.h"
+#include "musicxml/reading/mxreader.h"
 #include "simhost/host.h"
 #include "simhost/hostmeaning.h"
 #include "simhost/texts.h"

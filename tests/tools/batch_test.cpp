@@ -198,7 +198,7 @@ TEST(ExplodeBatch, ShowsAProgressLineOnATerminalOnly) {
   const std::string arguments =
       folder.File("a.musicxml") + " " + folder.File("b.musicxml") + " -j 1 -o " + folder.File("out") + "/";
   // script(1) gives the tool a terminal and copies what it shows.
-  const std::string command = "script -qec '" + std::string(ZK_TOOL_PATH) + " " + arguments +
+  const std::string command = "script -qec '" + testsupport::ToolPath() + " " + arguments +
                               "' /dev/null < /dev/null > " + folder.File("terminal.txt");
   ASSERT_EQ(0, std::system(command.c_str()));
   const std::string terminal = folder.Read("terminal.txt");

@@ -5,16 +5,16 @@
 // position. The output validates against the schema.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <fstream>
 #include <map>
 #include <string>
 #include <tuple>
 
-#include "musicxml/mxreader.h"
+#include "musicxml/reading/mxreader.h"
 #include "tests/musicxml/corpus.h"
 #include "tests/support/tempfolder.h"
+#include "tests/tools/musescorenotes.h"
+#include "tests/tools/toolrun.h"
 
 namespace {
 
@@ -58,11 +58,10 @@ std::string Score() {
          "</part-list>" + parts + "</score-partwise>\n";
 }
 
-int RunTool(const std::string& arguments, std::string* errors, const std::string& folder) {
-  const std::string command = std::string(ZK_TOOL) + " " + arguments + " 2> '" + folder + "/stderr'";
-  const int status = std::system(command.c_str());
-  *errors = testsupport::ReadWholeFile(folder + "/stderr");
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+int RunTool(const std::vector<std::string>& arguments, std::string* errors) {
+  const testsupport::ToolRun run = testsupport::RunTool(arguments);
+  *errors = run.errors;
+  return run.status;
 }
 
 // The display position of every rest: (part, measure, layer, onset in quarters) -> "B4", or "" without one.
@@ -94,7 +93,7 @@ class CenterRestsTool : public ::testing::Test {
 TEST_F(CenterRestsTool, RestsLandOnTheMiddleLineOfEveryClef) {
   const std::string output = folder + "/centred.musicxml";
   std::string errors;
-  ASSERT_EQ(0, RunTool("'" + input + "' -o '" + output + "' --center-rests --start-offset 2", &errors, folder))
+  ASSERT_EQ(0, RunTool({input, "-o", output, "--center-rests", "--start-offset", "2"}, &errors))
       << errors;
   musicxml::MxScore score;
   const musicxml::MxResult read = musicxml::MxReader::ReadFile(output, &score);
@@ -125,15 +124,14 @@ TEST_F(CenterRestsTool, RestsLandOnTheMiddleLineOfEveryClef) {
 }
 
 TEST_F(CenterRestsTool, MuseScoreReadsTheRestsWhereTheyWereWritten) {
-  if (std::system("command -v mscore3 > /dev/null 2>&1") != 0) GTEST_SKIP() << "mscore3 is not installed";
+  if (testsupport::MuseScoreProgram().empty()) GTEST_SKIP() << "mscore3 is not installed (or a sanitizer build)";
   const std::string output = folder + "/centred.musicxml";
   const std::string reread = folder + "/reread.musicxml";
   std::string errors;
-  ASSERT_EQ(0, RunTool("'" + input + "' -o '" + output + "' --center-rests --start-offset 2", &errors, folder))
+  ASSERT_EQ(0, RunTool({input, "-o", output, "--center-rests", "--start-offset", "2"}, &errors))
       << errors;
-  const std::string command = "QT_QPA_PLATFORM=offscreen mscore3 -o '" + reread + "' '" + output + "' > '" + folder +
-                              "/mscore.log' 2>&1";
-  ASSERT_EQ(0, std::system(command.c_str())) << testsupport::ReadWholeFile(folder + "/mscore.log");
+  std::string log;
+  ASSERT_TRUE(testsupport::ConvertWithMuseScore({{output, reread}}, 240, folder, &log)) << log;
   musicxml::MxScore ours;
   musicxml::MxScore theirs;
   ASSERT_TRUE(musicxml::MxReader::ReadFile(output, &ours));
@@ -150,7 +148,7 @@ TEST_F(CenterRestsTool, MuseScoreReadsTheRestsWhereTheyWereWritten) {
 TEST_F(CenterRestsTool, WithoutTheOptionNoRestGetsAPosition) {
   const std::string output = folder + "/plain.musicxml";
   std::string errors;
-  ASSERT_EQ(0, RunTool("'" + input + "' -o '" + output + "' --start-offset 2", &errors, folder)) << errors;
+  ASSERT_EQ(0, RunTool({input, "-o", output, "--start-offset", "2"}, &errors)) << errors;
   musicxml::MxScore score;
   ASSERT_TRUE(musicxml::MxReader::ReadFile(output, &score));
   const RestPlaces rests = RestsOf(score);

@@ -5,8 +5,6 @@
 // every output as it reads its input.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -14,12 +12,13 @@
 #include <memory>
 #include <set>
 
-#include "musicxml/mxeventlist.h"
-#include "musicxml/mxmarking.h"
-#include "musicxml/mxreader.h"
+#include "musicxml/score/mxeventlist.h"
+#include "musicxml/score/mxmarking.h"
+#include "musicxml/reading/mxreader.h"
 #include "tests/musicxml/corpus.h"
 #include "tests/support/tempfolder.h"
 #include "tests/tools/musescorenotes.h"
+#include "tests/tools/toolrun.h"
 
 namespace {
 
@@ -29,14 +28,21 @@ using musicxml::MxScore;
 // Files the host cannot hold, with the reason the tool gives.
 const std::map<std::string, std::string> kRefused = {};
 
+// Runs the tool on one file; answers its exit status, with what it printed on standard error in `errors`.
 int RunTool(const std::string& input, const std::string& output, std::string* errors,
-            const std::string& options = std::string()) {
-  const std::string log = output + ".log";
-  const std::string command =
-      std::string(ZK_TOOL) + " '" + input + "' -o '" + output + "' " + options + " 2> '" + log + "'";
-  const int status = std::system(command.c_str());
-  *errors = testsupport::ReadWholeFile(log);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            const std::vector<std::string>& options = {}) {
+  std::vector<std::string> arguments = {input, "-o", output};
+  arguments.insert(arguments.end(), options.begin(), options.end());
+  const testsupport::ToolRun run = testsupport::RunTool(arguments);
+  *errors = run.errors;
+  return run.status;
+}
+
+// Answers the options as written on a command line, each after a space.
+std::string Joined(const std::vector<std::string>& options) {
+  std::string line;
+  for (const std::string& option : options) line += " " + option;
+  return line;
 }
 
 // Answers the score's directions, each at its time position, and its header (credits, part names).
@@ -147,7 +153,7 @@ void ExpectMarkingsFollowTheNotes(const MxScore& before, const MxScore& after) {
 
 // Runs the tool with `options` on every corpus file and checks each output
 // against its input; answers how many outputs differ from their inputs.
-std::size_t ExpectEveryNoteKept(const std::vector<std::string>& files, const std::string& options) {
+std::size_t ExpectEveryNoteKept(const std::vector<std::string>& files, const std::vector<std::string>& options) {
   const testsupport::TempFolder temporary;
   const std::string& folder = temporary.Path();
   std::vector<std::string> inputs;
@@ -194,7 +200,7 @@ std::size_t ExpectEveryNoteKept(const std::vector<std::string>& files, const std
 TEST(ExplodeCorpus, ExplodingEveryStaffKeepsEveryNote) {
   const std::vector<std::string> files = testsupport::CorpusFiles();
   ASSERT_GE(files.size(), 90u) << "corpus missing or incomplete at " << testsupport::CorpusDir();
-  EXPECT_GE(ExpectEveryNoteKept(files, ""), 40u) << "the command changed few files: is it running?";
+  EXPECT_GE(ExpectEveryNoteKept(files, {}), 40u) << "the command changed few files: is it running?";
 }
 
 TEST(ExplodeCorpus, ExplodingEveryPassageOfTheRealPiecesKeepsEveryNote) {
@@ -202,7 +208,7 @@ TEST(ExplodeCorpus, ExplodingEveryPassageOfTheRealPiecesKeepsEveryNote) {
   for (const std::string& file : testsupport::CorpusFiles())
     if (file.find("/real/") != std::string::npos) pieces.push_back(file);
   ASSERT_GE(pieces.size(), 30u) << "corpus missing or incomplete at " << testsupport::CorpusDir();
-  EXPECT_EQ(pieces.size(), ExpectEveryNoteKept(pieces, "--where-possible"));
+  EXPECT_EQ(pieces.size(), ExpectEveryNoteKept(pieces, {"--where-possible"}));
 }
 
 // Per part, voice and kind, the articulations (with fermatas) and the slurs
@@ -314,12 +320,12 @@ std::vector<std::string> TestScores() {
 // Runs of the tool on parts of a score, with the options given.
 struct SelectionRun {
   const char* score;
-  const char* options;
+  std::vector<std::string> options;
 };
 const SelectionRun kSelectionRuns[] = {
     // One hand is exploded where the voice crossing from it is in the other hand.
-    {"crossstaff-voices.musicxml", "--measures 2-4"},
-    {"crossstaff-voices-left.musicxml", "--measures 2-4"},
+    {"crossstaff-voices.musicxml", {"--measures", "2-4"}},
+    {"crossstaff-voices-left.musicxml", {"--measures", "2-4"}},
 };
 
 TEST(ExplodeCorpus, MuseScoreReadsEveryOutputAsItReadsItsInput) {
@@ -329,7 +335,7 @@ TEST(ExplodeCorpus, MuseScoreReadsEveryOutputAsItReadsItsInput) {
   const std::vector<std::string> scores = TestScores();
   ASSERT_GE(scores.size(), 4u) << "test scores missing at " << ZK_TEST_SCORES;
   files.insert(files.end(), scores.begin(), scores.end());
-  std::vector<std::string> options(files.size());
+  std::vector<std::vector<std::string>> options(files.size());
   for (const SelectionRun& run : kSelectionRuns) {
     files.push_back(std::string(ZK_TEST_SCORES) + "/" + run.score);
     options.push_back(run.options);
@@ -338,12 +344,12 @@ TEST(ExplodeCorpus, MuseScoreReadsEveryOutputAsItReadsItsInput) {
   for (const std::string& file : testsupport::CorpusFiles())
     if (file.find("/real/") != std::string::npos) {
       files.push_back(file);
-      options.push_back("--where-possible");
+      options.push_back({"--where-possible"});
     }
   const testsupport::TempFolder temporary;
   std::vector<std::pair<std::string, std::string>> jobs;
   for (std::size_t i = 0; i < files.size(); ++i) {
-    SCOPED_TRACE(files[i] + " " + options[i]);
+    SCOPED_TRACE(files[i] + Joined(options[i]));
     const std::string stem = temporary.File(std::to_string(i));
     std::string errors;
     ASSERT_EQ(0, RunTool(files[i], stem + ".exploded.musicxml", &errors, options[i])) << errors;
@@ -355,7 +361,7 @@ TEST(ExplodeCorpus, MuseScoreReadsEveryOutputAsItReadsItsInput) {
   std::vector<std::string> unread;
   std::size_t compared = 0;
   for (std::size_t i = 0; i < files.size(); ++i) {
-    SCOPED_TRACE(files[i] + " " + options[i]);
+    SCOPED_TRACE(files[i] + Joined(options[i]));
     // A file MuseScore cannot read (or that crashes it) has nothing to compare.
     if (!std::ifstream(jobs[2 * i].second)) {
       unread.push_back(testsupport::BaseName(files[i]));

@@ -3,8 +3,6 @@
 // and fingered tremolos of what it writes.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -12,40 +10,18 @@
 #include <set>
 #include <sstream>
 
-#include "musicxml/mxreader.h"
+#include "musicxml/reading/mxreader.h"
 #include "tests/musicxml/corpus.h"
 #include "tests/musicxml/scoretext.h"
 #include "tests/support/tempfolder.h"
+#include "tests/tools/toolrun.h"
 
 namespace {
 
-struct ToolRun {
-  int status = -1;
-  std::string output;
-  std::string errors;
-};
+using testsupport::RunTool;
+using testsupport::ToolRun;
 
-std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-ToolRun RunTool(const std::vector<std::string>& arguments) {
-  static const testsupport::TempFolder temporary;
-  const std::string& folder = temporary.Path();
-  std::string command = ZK_TOOL;
-  for (const std::string& argument : arguments) command += " " + Quoted(argument);
-  command += " > " + folder + "/stdout 2> " + folder + "/stderr";
-  ToolRun run;
-  const int status = std::system(command.c_str());
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.output = testsupport::ReadWholeFile(folder + "/stdout");
-  run.errors = testsupport::ReadWholeFile(folder + "/stderr");
-  return run;
-}
-
-TEST(ExplodeLayersTool, UsageErrorsExitWithTwo) {
+TEST(ExplodeLayersTool, UsageErrorsExitWithTwoAndOptionsThatDoNotFitTheScoreWithOne) {
   const std::string input = testsupport::CorpusDir() + "/edge/21b-Chords-TwoNotes.xml";
   const testsupport::TempFolder temporary;
   const std::string& folder = temporary.Path();
@@ -54,14 +30,15 @@ TEST(ExplodeLayersTool, UsageErrorsExitWithTwo) {
   struct Case {
     std::vector<std::string> arguments;
     const char* message;
+    int status = 2;  // 2: a usage error, pointed to --help; 1: the options do not fit the score
   };
   const Case cases[] = {
       {{}, "input file"},
       {{input}, "-o OUTPUT"},
       {{"--frobnicate", input, "-o", folder + "/out.musicxml"}, "unknown option --frobnicate"},
       {{input, "-o", folder + "/out.musicxml", "--measures", "3-1"}, "--measures"},
-      {{input, "-o", folder + "/out.musicxml", "--measures", "1-9"}, "the score has 2 measures"},
-      {{input, "-o", folder + "/out.musicxml", "--staves", "2"}, "the score has 1 staves"},
+      {{input, "-o", folder + "/out.musicxml", "--measures", "1-9"}, "the score has 2 measures", 1},
+      {{input, "-o", folder + "/out.musicxml", "--staves", "2"}, "the score has 1 staves", 1},
       {{input, "-o", folder + "/out.musicxml", "--start-offset", "x"}, "--start-offset"},
       {{input, "-o", folder + "/out.musicxml", "--settings-dir", folder, "--center-rests"}, "--settings-dir"},
       {{"--demo", input}, "--demo takes no input"},
@@ -74,9 +51,9 @@ TEST(ExplodeLayersTool, UsageErrorsExitWithTwo) {
   for (const Case& usage : cases) {
     SCOPED_TRACE(usage.message);
     const ToolRun run = RunTool(usage.arguments);
-    EXPECT_EQ(2, run.status) << run.errors;
+    EXPECT_EQ(usage.status, run.status) << run.errors;
     EXPECT_NE(std::string::npos, run.errors.find(usage.message)) << run.errors;
-    EXPECT_NE(std::string::npos, run.errors.find("usage: explode-layers")) << run.errors;
+    EXPECT_EQ(usage.status == 2, run.errors.find("(see --help)\n") != std::string::npos) << run.errors;
   }
   EXPECT_EQ(testsupport::ReadWholeFile(input), testsupport::ReadWholeFile(copy));
   EXPECT_EQ(std::vector<std::string>{"score.musicxml"}, testsupport::FolderEntries(folder));
@@ -296,7 +273,8 @@ TEST(ExplodeLayersTool, MarkingsStayOffRestsAndSlursBeforeTheSelectionAndNotesKe
   const ToolRun run = RunTool({input, "--start-offset", "1", "--print", "-o", output});
   ASSERT_EQ(0, run.status) << run.errors;
   const std::string after = run.output.substr(run.output.find("After:"));
-  EXPECT_NE(std::string::npos, after.find("layer 1: C4-E4/4( F4/4( G4/4) A4/4)")) << after;
+  // The chord before the selection is left as it was, its pitches printed from the top down.
+  EXPECT_NE(std::string::npos, after.find("layer 1: E4-C4/4( F4/4( G4/4) A4/4)")) << after;
   EXPECT_NE(std::string::npos, after.find("layer 2: r/4 D4/4( E4/4) F4/4")) << after;
   EXPECT_NE(std::string::npos, after.find("layer 1: G4/2@s C5/2")) << after;
   EXPECT_NE(std::string::npos, after.find("layer 2: r/2 E4/2")) << after;

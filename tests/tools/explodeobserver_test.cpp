@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/e2e/explodefixture.h"
-#include "tools/explodeobserver.h"
+#include "tools/report/explodeobserver.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "musicxml/mxreader.h"
+#include "musicxml/reading/mxreader.h"
 #include "tests/musicxml/corpus.h"
 #include "tests/support/tempfolder.h"
 #include "tests/tools/toolrun.h"
@@ -248,7 +248,7 @@ TEST(ExplodePreview, NothingChangedSaysSo) {
   EXPECT_NE(page.find("staff 3 (Organ): left alone"), std::string::npos);
 }
 
-TEST(ExplodePreview, UnwritablePreviewPathFailsAndTheScoreIsStillWritten) {
+TEST(ExplodePreview, UnwritablePreviewPathFailsBeforeTheScoreIsWritten) {
   TempFolder folder;
   ASSERT_EQ(RunTool({"--demo", "-o", folder.File("plain.musicxml")}).status, 0);
   const struct {
@@ -262,11 +262,10 @@ TEST(ExplodePreview, UnwritablePreviewPathFailsAndTheScoreIsStillWritten) {
     SCOPED_TRACE(item.preview);
     const ToolRun run = RunTool({"--demo", "-o", folder.File("out.musicxml"), "--preview", folder.File(item.preview)});
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.errors.find("cannot write the preview: " + folder.File(item.preview)), std::string::npos)
+    EXPECT_NE(run.errors.find(folder.File(item.preview) + ": cannot write the preview page"), std::string::npos)
         << run.errors;
     EXPECT_NE(run.errors.find(item.why), std::string::npos) << run.errors;
-    EXPECT_EQ(folder.Read("out.musicxml"), folder.Read("plain.musicxml"));
-    std::filesystem::remove(folder.File("out.musicxml"));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("out.musicxml"))) << "checked before the score is written";
   }
 }
 
@@ -280,7 +279,7 @@ TEST(ExplodePreview, PageThatWouldBeTheInputOrTheOutputIsRefusedBeforeWriting) {
     const char* message;
   } cases[] = {
       {"out.musicxml", "in.musicxml", "is the input"},
-      {"out.html", "out.html", "is the output"},
+      {"out.xml", "out.xml", "are the same file"},
   };
   for (const auto& item : cases) {
     SCOPED_TRACE(item.preview);
@@ -306,7 +305,7 @@ TEST(ExplodePreview, PreviewIntoAFolderWritesThePageAndAnIndex) {
 class CopiedTool {
  public:
   CopiedTool() {
-    std::filesystem::copy_file(ZK_TOOL, _folder.File("explode-layers"));
+    std::filesystem::copy_file(testsupport::ToolPath(), _folder.File("explode-layers"));
     std::filesystem::permissions(_folder.File("explode-layers"), std::filesystem::perms::owner_all);
   }
   // Puts a renderer script beside the copy, with the real renderer's packages.
@@ -324,7 +323,7 @@ class CopiedTool {
   TempFolder _folder;
 };
 
-TEST(ExplodePreview, MissingRendererIsNamedAndTheScoreIsStillWritten) {
+TEST(ExplodePreview, MissingRendererIsNamedBeforeAnythingIsWritten) {
   TempFolder folder;
   ASSERT_EQ(RunTool({"--demo", "-o", folder.File("plain.musicxml")}).status, 0);
   CopiedTool tool;
@@ -332,7 +331,7 @@ TEST(ExplodePreview, MissingRendererIsNamedAndTheScoreIsStillWritten) {
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.errors.find("explode-layers-preview/render.js is missing"), std::string::npos) << run.errors;
   EXPECT_FALSE(std::filesystem::exists(folder.File("page.html")));
-  EXPECT_EQ(folder.Read("out.musicxml"), folder.Read("plain.musicxml"));
+  EXPECT_FALSE(std::filesystem::exists(folder.File("out.musicxml")));
 }
 
 TEST(ExplodePreview, ExcerptTheRendererCannotEngraveIsNamedOnThePage) {

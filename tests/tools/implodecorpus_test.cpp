@@ -7,8 +7,6 @@
 // notes, onsets and durations it reads in the input.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <fstream>
 #include <set>
@@ -16,24 +14,26 @@
 #include <string>
 #include <vector>
 
-#include "musicxml/mxeventlist.h"
-#include "musicxml/mxreader.h"
+#include "musicxml/reading/mxreader.h"
+#include "musicxml/score/mxeventlist.h"
 #include "tests/musicxml/corpus.h"
 #include "tests/support/tempfolder.h"
 #include "tests/tools/musescorenotes.h"
+#include "tests/tools/toolrun.h"
 
 namespace {
 
 using musicxml::MxEventList;
 using musicxml::MxScore;
 
+// Runs the tool on one file with the options given, one word each.
 int RunTool(const std::string& input, const std::string& output, const std::string& options, std::string* errors) {
-  const std::string log = output + ".log";
-  const std::string command = std::string(ZK_TOOL) + " " + options + " " + testsupport::ShellQuoted(input) + " -o " +
-                              testsupport::ShellQuoted(output) + " 2> " + testsupport::ShellQuoted(log);
-  const int status = std::system(command.c_str());
-  *errors = testsupport::ReadWholeFile(log);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::vector<std::string> arguments;
+  if (!options.empty()) arguments.push_back(options);
+  arguments.insert(arguments.end(), {input, "-o", output});
+  const testsupport::ToolRun run = testsupport::RunTool(arguments);
+  *errors = run.errors;
+  return run.status;
 }
 
 // The three files of one corpus score: exploded, imploded back, and the

@@ -10,7 +10,7 @@
 
 #include <pugixml.hpp>
 
-#include "musicxml/mxfraction.h"
+#include "musicxml/score/mxfraction.h"
 #include "tests/musicxml/corpus.h"
 
 namespace testsupport {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "tools/reportjson.h"
+#include "tools/report/reportjson.h"
 
 namespace {
 

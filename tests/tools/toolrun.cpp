@@ -18,13 +18,18 @@ std::string Quoted(const std::string& text) {
 
 }  // namespace
 
-ToolRun RunTool(const std::vector<std::string>& arguments) { return RunProgram(ZK_TOOL, arguments); }
+std::string ToolPath() { return ZK_TOOL; }
 
-ToolRun RunProgram(const std::string& program, const std::vector<std::string>& arguments) {
+ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& standardInput) {
+  return RunProgram(ZK_TOOL, arguments, standardInput);
+}
+
+ToolRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::string& standardInput) {
   const TempFolder temporary;
   std::string command = Quoted(program);
   for (const std::string& argument : arguments) command += " " + Quoted(argument);
-  command += " > " + temporary.File("stdout") + " 2> " + temporary.File("stderr") + " < /dev/null";
+  command += " > " + temporary.File("stdout") + " 2> " + temporary.File("stderr") + " < " + Quoted(standardInput);
   ToolRun run;
   const int status = std::system(command.c_str());
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

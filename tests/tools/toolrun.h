@@ -12,10 +12,15 @@ struct ToolRun {
   std::string errors;  // standard error
 };
 
-// Runs the tool with the arguments (each quoted for the shell) and collects what it printed.
-ToolRun RunTool(const std::vector<std::string>& arguments);
+// Answers the path of the tool built with the tests.
+std::string ToolPath();
+
+// Runs the tool with the arguments (each quoted for the shell), its standard
+// input read from `standardInput`, and collects what it printed.
+ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& standardInput = "/dev/null");
 
 // Runs another program (a copy of the tool, a browser) the same way.
-ToolRun RunProgram(const std::string& program, const std::vector<std::string>& arguments);
+ToolRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::string& standardInput = "/dev/null");
 
 }  // namespace testsupport

@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "tools/workerpool.h"
+#include "tools/commandline/workerpool.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tools/explodepreview.h"
-#include "tools/fileexplode.h"
-#include "tools/toolfiles.h"
-#include "tools/workerpool.h"
+#include "tools/preview/explodepreview.h"
+#include "tools/commandline/fileexplode.h"
+#include "tools/commandline/toolfiles.h"
+#include "tools/commandline/workerpool.h"
 
 namespace tools {
 namespace {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/explodereport.h"
-#include "tools/tooloptions.h"
+#include "tools/report/explodereport.h"
+#include "tools/commandline/tooloptions.h"
 
 namespace tools {
 

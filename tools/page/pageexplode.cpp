@@ -5,9 +5,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "tools/explodereport.h"
-#include "tools/reportjson.h"
-#include "tools/toolfiles.h"
+#include "tools/report/explodereport.h"
+#include "tools/report/reportjson.h"
+#include "tools/commandline/toolfiles.h"
 
 namespace tools {
 namespace {

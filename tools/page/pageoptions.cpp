@@ -1,6 +1,6 @@
 #include "tools/page/pageoptions.h"
 
-#include "tools/reportjson.h"
+#include "tools/report/reportjson.h"
 
 namespace tools {
 

@@ -15,14 +15,14 @@
 #include <utility>
 #include <vector>
 
-#include "tools/explodepreview.h"
-#include "tools/fileexplode.h"
+#include "tools/preview/explodepreview.h"
+#include "tools/commandline/fileexplode.h"
 #include "tools/page/explodeservice.h"
 #include "tools/page/pageassets.h"
 #include "tools/page/pageexplode.h"
 #include "tools/page/pageoptions.h"
-#include "tools/reportjson.h"
-#include "tools/workerpool.h"
+#include "tools/report/reportjson.h"
+#include "tools/commandline/workerpool.h"
 
 namespace tools {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tools/tooloptions.h"
+#include "tools/commandline/tooloptions.h"
 
 namespace tools {
 

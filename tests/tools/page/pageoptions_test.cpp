@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tools/page/explodeservice.h"
-#include "tools/tooloptions.h"
+#include "tools/commandline/tooloptions.h"
 
 namespace {
 

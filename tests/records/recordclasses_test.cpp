@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -124,6 +125,16 @@ void SetKey(__PKBaseData& record, const simhost::RecordKey& key) {
   std::copy(key.begin(), key.end(), record.GetKey());
 }
 
+// Answers the bytes without what one object of the class holds of its own:
+// a frame hold's block carries the address of that object's per-layer array
+// (where addresses are 32 bits wide), which no other object shares.
+Bytes WithoutOwnAddress(EXTAG tag, Bytes bytes) {
+  if (tag != PKCellFrameHold::kTag) return bytes;
+  const std::size_t first = offsetof(EDTGfhold2004, layerValues);
+  for (std::size_t i = first; i < first + sizeof(std::uint32_t) && i < bytes.size(); ++i) bytes[i] = 0;
+  return bytes;
+}
+
 // The bytes a new object of the class holds as its record (empty when it
 // holds none).
 Bytes NewRecordContents(const RecordClass& recordClass) {
@@ -159,10 +170,11 @@ class RecordClassesTest : public RecordsTest, public ::testing::WithParamInterfa
 
   // Checks what the host stores under `key` after `saved` (the save's answer)
   // of an object that had loaded `loaded`.
-  void ExpectSaved(const char* what, EXTAG tag, std::int16_t number, bool saved, const Bytes& loaded,
+  void ExpectSaved(const char* what, EXTAG tag, std::int16_t number, bool saved, const Bytes& loadedBytes,
                    const Bytes& newContents) {
     SCOPED_TRACE(what);
-    const Bytes stored = Stored(tag, KeyFor(tag, number));
+    const Bytes loaded = WithoutOwnAddress(tag, loadedBytes);
+    const Bytes stored = WithoutOwnAddress(tag, Stored(tag, KeyFor(tag, number)));
     if (!loaded.empty()) {
       EXPECT_TRUE(saved) << "loaded bytes must save";
     }
@@ -172,7 +184,7 @@ class RecordClassesTest : public RecordsTest, public ::testing::WithParamInterfa
     EXPECT_EQ(loaded, Bytes(stored.begin(), stored.begin() + std::ptrdiff_t(loaded.size())))
         << "the loaded bytes come first";
     for (std::size_t i = loaded.size(); i < stored.size(); ++i) {
-      const std::uint8_t expected = i < newContents.size() ? newContents[i] : 0;
+      const std::uint8_t expected = i < newContents.size() ? WithoutOwnAddress(tag, newContents)[i] : 0;
       ASSERT_EQ(expected, stored[i]) << "byte " << i << " of " << stored.size() << " after " << loaded.size()
                                      << " loaded";
     }
@@ -216,9 +228,9 @@ TEST_P(RecordClassesTest, LoadCloneAndSaveAtEverySizeKeepTheLoadedBytesAndNothin
       std::unique_ptr<__PKBaseData> clone(record->CreateClone());
       if (clone != nullptr) {
         EXPECT_STREQ(record->ClassName(), clone->ClassName());
-        Bytes cloned = Loaded(*clone);
+        Bytes cloned = WithoutOwnAddress(tag, Loaded(*clone));
         if (cloned.size() > loaded.size()) cloned.resize(loaded.size());
-        EXPECT_EQ(loaded, cloned) << "the clone holds the loaded bytes";
+        EXPECT_EQ(WithoutOwnAddress(tag, loaded), cloned) << "the clone holds the loaded bytes";
         SetKey(*clone, KeyFor(tag, clonedTo));
         ExpectSaved("the clone", tag, clonedTo, clone->Save(), loaded, newContents);
       }
@@ -256,11 +268,12 @@ TEST_P(RecordClassesTest, CloningMemoryFromAnotherClassReadsOnlyWhatItsBlockHold
     SCOPED_TRACE(std::string(source.name) + " into " + target.name);
     std::unique_ptr<__PKBaseData> from = LoadWholeRecord(source, 3);
     ASSERT_NE(nullptr, from);
-    const Bytes loaded = Loaded(*from);
-
     std::unique_ptr<__PKBaseData> into(target.make());
     if (!into->CloneMemoryFrom(from.get())) continue;
-    const Bytes copied = Loaded(*into);
+    // Where either side is a frame hold, its own array address is no copied byte.
+    const EXTAG holdTag = from->Tag() == PKCellFrameHold::kTag ? from->Tag() : into->Tag();
+    const Bytes loaded = WithoutOwnAddress(holdTag, Loaded(*from));
+    const Bytes copied = WithoutOwnAddress(holdTag, Loaded(*into));
     const std::size_t shared = std::min(copied.size(), loaded.size());
     EXPECT_EQ(Bytes(loaded.begin(), loaded.begin() + std::ptrdiff_t(shared)),
               Bytes(copied.begin(), copied.begin() + std::ptrdiff_t(shared)));

@@ -73,6 +73,21 @@ void CollectMarkings(const MxNote& note, std::vector<pugi::xml_node>* markings) 
   }
 }
 
+// In a chord that took in notes of other layers and is written from one of
+// those, the markings of the chord's own notes (lyrics, ornaments...) move to
+// the first note written, with the chord's rhythm marks: the chord's markings
+// go with its first note.
+void GatherChordMarkings(const MxEvent& origin, MxEvent* event) {
+  MxNote& first = event->notes.front();
+  if (!first.source || IsOwnNote(origin, first.source)) return;
+  for (std::size_t k = 1; k < event->notes.size(); ++k) {
+    MxNote& note = event->notes[k];
+    if ((note.copyGroups & kCopyMarkings) == 0 || !IsOwnNote(origin, note.source)) continue;
+    CollectMarkings(note, &first.borrowedMarkings);
+    note.copyGroups &= ~std::uint32_t(kCopyMarkings);
+  }
+}
+
 // Answers a copy of the measure that takes its events, tuplets and items, and
 // leaves it the rest to be filled again.
 MxMeasure TakeContent(MxMeasure* measure) {
@@ -322,6 +337,7 @@ void LayerExport::FillNotes(const EXENTRY& entry, const MxEvent* origin, bool ow
       note.stemSource = lead->source;
   }
   if (!ownLayer) return;
+  GatherChordMarkings(*origin, event);
   std::set<std::string> present;
   std::vector<pugi::xml_node> own;
   for (const MxNote& note : event->notes) CollectMarkings(note, &own);

@@ -73,18 +73,38 @@ void CollectMarkings(const MxNote& note, std::vector<pugi::xml_node>* markings) 
   }
 }
 
+// Answers the index of the chord's lowest (`highest` false) or highest note.
+std::size_t OuterNote(const std::vector<MxNote>& notes, bool highest) {
+  std::size_t found = 0;
+  for (std::size_t k = 1; k < notes.size(); ++k) {
+    const std::int32_t a = notes[k].pitch.DiatonicNumber();
+    const std::int32_t b = notes[found].pitch.DiatonicNumber();
+    const bool above = a != b ? a > b : notes[k].pitch.alter > notes[found].pitch.alter;
+    if (above == highest) found = k;
+  }
+  return found;
+}
+
 // In a chord that took in notes of other layers and is written from one of
 // those, the markings of the chord's own notes (lyrics, ornaments...) move to
 // the first note written, with the chord's rhythm marks: the chord's markings
-// go with its first note.
+// go with its first note. A non-arpeggiate mark names the end of the chord
+// it belongs to, and goes to the note at that end.
 void GatherChordMarkings(const MxEvent& origin, MxEvent* event) {
-  MxNote& first = event->notes.front();
-  if (!first.source || IsOwnNote(origin, first.source)) return;
-  for (std::size_t k = 1; k < event->notes.size(); ++k) {
-    MxNote& note = event->notes[k];
+  std::vector<MxNote>& notes = event->notes;
+  if (!notes.front().source || IsOwnNote(origin, notes.front().source)) return;
+  std::vector<pugi::xml_node> markings;
+  for (std::size_t k = 1; k < notes.size(); ++k) {
+    MxNote& note = notes[k];
     if ((note.copyGroups & kCopyMarkings) == 0 || !IsOwnNote(origin, note.source)) continue;
-    CollectMarkings(note, &first.borrowedMarkings);
+    CollectMarkings(note, &markings);
     note.copyGroups &= ~std::uint32_t(kCopyMarkings);
+  }
+  for (pugi::xml_node marking : markings) {
+    std::size_t target = 0;
+    if (std::strcmp(marking.name(), "non-arpeggiate") == 0)
+      target = OuterNote(notes, std::strcmp(marking.attribute("type").value(), "top") == 0);
+    notes[target].borrowedMarkings.push_back(marking);
   }
 }
 

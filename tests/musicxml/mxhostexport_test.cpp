@@ -207,6 +207,8 @@ TEST(MxHostExport, WritesLayersGatheredIntoChordsAsTheChordsAreWritten) {
                             "<staff>2</staff></direction>";
   const std::string lyric = "<lyric><text>la</text></lyric>";
   const std::string ornament = "<notations><ornaments><tremolo type=\"single\">2</tremolo></ornaments></notations>";
+  const std::string top = "<notations><non-arpeggiate type=\"top\"/></notations>";
+  const std::string bottom = "<notations><non-arpeggiate type=\"bottom\"/></notations>";
   struct Case {
     const char* name;
     std::string chords;
@@ -220,6 +222,11 @@ TEST(MxHostExport, WritesLayersGatheredIntoChordsAsTheChordsAreWritten) {
        Note("E4", 4, "quarter", 1, ornament + lyric) + Note("F4", 4, "quarter") + Note("rest", 8, "half") +
            "<backup><duration>16</duration></backup>" + Note("C4", 4, "quarter", 2) + Note("D4", 4, "quarter", 2) +
            Note("rest", 8, "half", 2) + "<backup><duration>12</duration></backup>" + p,
+       1},
+      {"a non-arpeggiate mark goes to the end of the chord it names",
+       Note("C4", 16, "whole", 1, bottom) + ChordNote("E4", 16, "whole", 1, top),
+       Note("E4", 16, "whole", 1, top + bottom) + "<backup><duration>16</duration></backup>" +
+           Note("C4", 16, "whole", 2),
        1},
       {"a direction of the other staff stays with that staff's music",
        Note("C4", 8, "half", 1, "", 1) + ChordNote("G4", 8, "half", 1, "", 1) + p +

@@ -108,6 +108,24 @@ void GatherChordMarkings(const MxEvent& origin, MxEvent* event) {
   }
 }
 
+// Answers whether the score writes more of its chords from the highest note
+// down than from the lowest up.
+bool WritesChordsDownwards(const MxScore& score) {
+  std::int32_t downwards = 0;
+  std::int32_t upwards = 0;
+  for (const MxPart& part : score.parts)
+    for (const MxMeasure& measure : part.measures)
+      for (const MxEvent& event : measure.events) {
+        if (event.rest || event.notes.size() < 2) continue;
+        const MxPitch& first = event.notes.front().pitch;
+        const MxPitch& last = event.notes.back().pitch;
+        const std::int32_t a = first.DiatonicNumber();
+        const std::int32_t b = last.DiatonicNumber();
+        if (a != b) ++(a > b ? downwards : upwards);
+      }
+  return downwards > upwards;
+}
+
 // Answers a copy of the measure that takes its events, tuplets and items, and
 // leaves it the rest to be filled again.
 MxMeasure TakeContent(MxMeasure* measure) {
@@ -180,6 +198,8 @@ class LayerExport {
   // Names the original events of other layers whose notes the layer's entries
   // took in (imploded into them): the layer then empty, its rhythm theirs.
   void SetMergedLayers(std::vector<const std::vector<std::int32_t>*> merged) { _merged = std::move(merged); }
+  // Writes the chords that took in notes of other layers from the highest note down.
+  void SetChordsDownwards(bool downwards) { _downwards = downwards; }
 
  private:
   MxEvent EventOf(const EXENTRY& entry, const std::vector<TupletInfo>& items, std::size_t index,
@@ -194,6 +214,7 @@ class LayerExport {
   ClaimedNotes* _claimed;
   simhost::LayerPlace _place;  // the host's staff, measure and layer
   std::vector<const std::vector<std::int32_t>*> _merged;
+  bool _downwards = false;
 };
 
 MxEvent LayerExport::EventOf(const EXENTRY& entry, const std::vector<TupletInfo>& items, std::size_t index,
@@ -340,6 +361,11 @@ void LayerExport::FillNotes(const EXENTRY& entry, const MxEvent* origin, bool ow
     event->notes.push_back(note);
   }
   if (identical || origin == nullptr) return;
+  // The host holds a gathered chord rising; the file's own chords tell which way it writes them.
+  if (_downwards && ownLayer &&
+      std::any_of(event->notes.begin(), event->notes.end(),
+                  [origin](const MxNote& note) { return note.source && !IsOwnNote(*origin, note.source); }))
+    std::reverse(event->notes.begin(), event->notes.end());
   // A chord split by the command: each note keeps what is its own, the first
   // note of each entry the rhythm marks of the chord, and the first note of the
   // chord's own layer the markings of the notes that left it.
@@ -518,6 +544,7 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
     return MxResult::Fail(MxStatus::kHostError, "the host's document no longer has the staves and measures imported",
                           score->fileName);
   const MxMarkingExport markings(document, binding);
+  const bool downwards = WritesChordsDownwards(*score);
   for (std::size_t p = 0; p < score->parts.size(); ++p) {
     MxPart& part = score->parts[p];
     MxVoiceNumbers numbers(part);
@@ -575,6 +602,7 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
           LayerExport exporter(document, original, s, layer, key, &claimed, place);
           if (layer == 0 && found != &kNoOrigins)
             exporter.SetMergedLayers(MergedLayers(document, binding, place, entries));
+          exporter.SetChordsDownwards(downwards);
           exporter.Append(entries, origins, ownLayer, &measure, &added);
           ++voicesWritten[std::size_t(s - 1)];
           for (std::size_t i = 0; i < added.size(); ++i)

@@ -214,6 +214,7 @@ TEST(MxHostExport, WritesLayersGatheredIntoChordsAsTheChordsAreWritten) {
     std::string chords;
     std::string layers;
     int staves;
+    std::string second;  // a measure left as it is, in both
   };
   const Case cases[] = {
       {"a direction between two chords, a lyric and an ornament on the first note",
@@ -222,12 +223,16 @@ TEST(MxHostExport, WritesLayersGatheredIntoChordsAsTheChordsAreWritten) {
        Note("E4", 4, "quarter", 1, ornament + lyric) + Note("F4", 4, "quarter") + Note("rest", 8, "half") +
            "<backup><duration>16</duration></backup>" + Note("C4", 4, "quarter", 2) + Note("D4", 4, "quarter", 2) +
            Note("rest", 8, "half", 2) + "<backup><duration>12</duration></backup>" + p,
-       1},
+       1, ""},
       {"a non-arpeggiate mark goes to the end of the chord it names",
        Note("C4", 16, "whole", 1, bottom) + ChordNote("E4", 16, "whole", 1, top),
        Note("E4", 16, "whole", 1, top + bottom) + "<backup><duration>16</duration></backup>" +
            Note("C4", 16, "whole", 2),
-       1},
+       1, ""},
+      {"a score that writes its chords downwards gets its gathered chords written so",
+       Note("E4", 16, "whole", 1, lyric) + ChordNote("C4", 16, "whole"),
+       Note("E4", 16, "whole", 1, lyric) + "<backup><duration>16</duration></backup>" + Note("C4", 16, "whole", 2),
+       1, Note("G4", 16, "whole") + ChordNote("E4", 16, "whole") + ChordNote("C4", 16, "whole")},
       {"a direction of the other staff stays with that staff's music",
        Note("C4", 8, "half", 1, "", 1) + ChordNote("G4", 8, "half", 1, "", 1) + p +
            Note("A4", 8, "half", 1, "", 1) + ChordNote("C5", 8, "half", 1, "", 1) +
@@ -236,13 +241,13 @@ TEST(MxHostExport, WritesLayersGatheredIntoChordsAsTheChordsAreWritten) {
            "<backup><duration>16</duration></backup>" + Note("C4", 8, "half", 2, "", 1) +
            Note("A4", 8, "half", 2, "", 1) + "<backup><duration>8</duration></backup>" + p +
            "<backup><duration>8</duration></backup>" + pedal + Note("C3", 16, "whole", 5, "", 2),
-       2},
+       2, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string chords = testsupport::ScoreWith(c.chords, std::string(), c.staves);
+    const std::string chords = testsupport::ScoreWith(c.chords, c.second, c.staves);
     MxScore score;
-    ASSERT_TRUE(musicxml::MxReader::ReadMemory(testsupport::ScoreWith(c.layers, std::string(), c.staves),
+    ASSERT_TRUE(musicxml::MxReader::ReadMemory(testsupport::ScoreWith(c.layers, c.second, c.staves),
                                                "layers.musicxml", &score));
     simhost::Document document;
     musicxml::MxHostBinding binding;

@@ -73,6 +73,12 @@ void CollectMarkings(const MxNote& note, std::vector<pugi::xml_node>* markings) 
   }
 }
 
+// Answers whether markings of this name are of the kinds the host holds as records of an entry.
+bool IsHostRecordKind(const char* name) {
+  return std::strcmp(name, "slur") == 0 || std::strcmp(name, "articulations") == 0 ||
+         std::strcmp(name, "fermata") == 0;
+}
+
 // Answers the index of the chord's lowest (`highest` false) or highest note.
 std::size_t OuterNote(const std::vector<MxNote>& notes, bool highest) {
   std::size_t found = 0;
@@ -89,11 +95,19 @@ std::size_t OuterNote(const std::vector<MxNote>& notes, bool highest) {
 // those, the markings of the chord's own notes (lyrics, ornaments...) move to
 // the first note written, with the chord's rhythm marks: the chord's markings
 // go with its first note. A non-arpeggiate mark names the end of the chord
-// it belongs to, and goes to the note at that end.
+// it belongs to, and goes to the note at that end. Nothing moves where the
+// first note brings markings of its own.
 void GatherChordMarkings(const MxEvent& origin, MxEvent* event) {
   std::vector<MxNote>& notes = event->notes;
   if (!notes.front().source || IsOwnNote(origin, notes.front().source)) return;
+  // A first note with markings of its own (a voice's lyrics) was music of its
+  // own: all stay where they are. Slurs, articulations and fermatas do not
+  // tell: the host holds them, and copies them to the layers it makes.
   std::vector<pugi::xml_node> markings;
+  CollectMarkings(notes.front(), &markings);
+  for (pugi::xml_node marking : markings)
+    if (!IsHostRecordKind(marking.name())) return;
+  markings.clear();
   for (std::size_t k = 1; k < notes.size(); ++k) {
     MxNote& note = notes[k];
     if ((note.copyGroups & kCopyMarkings) == 0 || !IsOwnNote(origin, note.source)) continue;

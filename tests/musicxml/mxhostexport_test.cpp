@@ -229,6 +229,11 @@ TEST(MxHostExport, WritesLayersGatheredIntoChordsAsTheChordsAreWritten) {
        Note("E4", 16, "whole", 1, top + bottom) + "<backup><duration>16</duration></backup>" +
            Note("C4", 16, "whole", 2),
        1, ""},
+      {"voices with lyrics of their own keep them on their notes",
+       Note("C4", 16, "whole", 1, "<lyric><text>lo</text></lyric>") + ChordNote("E4", 16, "whole", 1, lyric),
+       Note("E4", 16, "whole", 1, lyric) + "<backup><duration>16</duration></backup>" +
+           Note("C4", 16, "whole", 2, "<lyric><text>lo</text></lyric>"),
+       1, ""},
       {"a score that writes its chords downwards gets its gathered chords written so",
        Note("E4", 16, "whole", 1, lyric) + ChordNote("C4", 16, "whole"),
        Note("E4", 16, "whole", 1, lyric) + "<backup><duration>16</duration></backup>" + Note("C4", 16, "whole", 2),

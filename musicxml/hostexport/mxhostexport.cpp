@@ -73,6 +73,73 @@ void CollectMarkings(const MxNote& note, std::vector<pugi::xml_node>* markings) 
   }
 }
 
+// Answers whether markings of this name are of the kinds the host holds as records of an entry.
+bool IsHostRecordKind(const char* name) {
+  return std::strcmp(name, "slur") == 0 || std::strcmp(name, "articulations") == 0 ||
+         std::strcmp(name, "fermata") == 0;
+}
+
+// Answers the index of the chord's lowest (`highest` false) or highest note.
+std::size_t OuterNote(const std::vector<MxNote>& notes, bool highest) {
+  std::size_t found = 0;
+  for (std::size_t k = 1; k < notes.size(); ++k) {
+    const std::int32_t a = notes[k].pitch.DiatonicNumber();
+    const std::int32_t b = notes[found].pitch.DiatonicNumber();
+    const bool above = a != b ? a > b : notes[k].pitch.alter > notes[found].pitch.alter;
+    if (above == highest) found = k;
+  }
+  return found;
+}
+
+// In a chord that took in notes of other layers and is written from one of
+// those, the markings of the chord's own notes (lyrics, ornaments...) move to
+// the first note written, with the chord's rhythm marks: the chord's markings
+// go with its first note. A non-arpeggiate mark names the end of the chord
+// it belongs to, and goes to the note at that end. Nothing moves where the
+// first note brings markings of its own.
+void GatherChordMarkings(const MxEvent& origin, MxEvent* event) {
+  std::vector<MxNote>& notes = event->notes;
+  if (!notes.front().source || IsOwnNote(origin, notes.front().source)) return;
+  // A first note with markings of its own (a voice's lyrics) was music of its
+  // own: all stay where they are. Slurs, articulations and fermatas do not
+  // tell: the host holds them, and copies them to the layers it makes.
+  std::vector<pugi::xml_node> markings;
+  CollectMarkings(notes.front(), &markings);
+  for (pugi::xml_node marking : markings)
+    if (!IsHostRecordKind(marking.name())) return;
+  markings.clear();
+  for (std::size_t k = 1; k < notes.size(); ++k) {
+    MxNote& note = notes[k];
+    if ((note.copyGroups & kCopyMarkings) == 0 || !IsOwnNote(origin, note.source)) continue;
+    CollectMarkings(note, &markings);
+    note.copyGroups &= ~std::uint32_t(kCopyMarkings);
+  }
+  for (pugi::xml_node marking : markings) {
+    std::size_t target = 0;
+    if (std::strcmp(marking.name(), "non-arpeggiate") == 0)
+      target = OuterNote(notes, std::strcmp(marking.attribute("type").value(), "top") == 0);
+    notes[target].borrowedMarkings.push_back(marking);
+  }
+}
+
+// Answers whether the score writes more of its chords from the highest note
+// down than from the lowest up.
+bool WritesChordsDownwards(const MxScore& score) {
+  std::int32_t downwards = 0;
+  std::int32_t upwards = 0;
+  for (const MxPart& part : score.parts)
+    for (const MxMeasure& measure : part.measures)
+      for (const MxEvent& event : measure.events) {
+        if (event.rest || event.notes.size() < 2) continue;
+        const MxPitch& first = event.notes.front().pitch;
+        const MxPitch& last = event.notes.back().pitch;
+        const std::int32_t a = first.DiatonicNumber();
+        const std::int32_t b = last.DiatonicNumber();
+        if (a != b) ++(a > b ? downwards : upwards);
+      }
+  return downwards > upwards;
+}
+
 // Answers a copy of the measure that takes its events, tuplets and items, and
 // leaves it the rest to be filled again.
 MxMeasure TakeContent(MxMeasure* measure) {
@@ -145,6 +212,8 @@ class LayerExport {
   // Names the original events of other layers whose notes the layer's entries
   // took in (imploded into them): the layer then empty, its rhythm theirs.
   void SetMergedLayers(std::vector<const std::vector<std::int32_t>*> merged) { _merged = std::move(merged); }
+  // Writes the chords that took in notes of other layers from the highest note down.
+  void SetChordsDownwards(bool downwards) { _downwards = downwards; }
 
  private:
   MxEvent EventOf(const EXENTRY& entry, const std::vector<TupletInfo>& items, std::size_t index,
@@ -159,6 +228,7 @@ class LayerExport {
   ClaimedNotes* _claimed;
   simhost::LayerPlace _place;  // the host's staff, measure and layer
   std::vector<const std::vector<std::int32_t>*> _merged;
+  bool _downwards = false;
 };
 
 MxEvent LayerExport::EventOf(const EXENTRY& entry, const std::vector<TupletInfo>& items, std::size_t index,
@@ -305,6 +375,11 @@ void LayerExport::FillNotes(const EXENTRY& entry, const MxEvent* origin, bool ow
     event->notes.push_back(note);
   }
   if (identical || origin == nullptr) return;
+  // The host holds a gathered chord rising; the file's own chords tell which way it writes them.
+  if (_downwards && ownLayer &&
+      std::any_of(event->notes.begin(), event->notes.end(),
+                  [origin](const MxNote& note) { return note.source && !IsOwnNote(*origin, note.source); }))
+    std::reverse(event->notes.begin(), event->notes.end());
   // A chord split by the command: each note keeps what is its own, the first
   // note of each entry the rhythm marks of the chord, and the first note of the
   // chord's own layer the markings of the notes that left it.
@@ -322,6 +397,7 @@ void LayerExport::FillNotes(const EXENTRY& entry, const MxEvent* origin, bool ow
       note.stemSource = lead->source;
   }
   if (!ownLayer) return;
+  GatherChordMarkings(*origin, event);
   std::set<std::string> present;
   std::vector<pugi::xml_node> own;
   for (const MxNote& note : event->notes) CollectMarkings(note, &own);
@@ -372,6 +448,97 @@ std::vector<const std::vector<std::int32_t>*> MergedLayers(const simhost::Docume
   return merged;
 }
 
+
+// Answers whether an element says it belongs to a staff other than `staff`
+// (from 1): by its <staff>, or for attributes by the numbers of their clefs,
+// keys and the like, when none of them is the staff's.
+bool NamesOtherStaff(pugi::xml_node element, std::int32_t staff) {
+  const pugi::xml_node named = element.child("staff");
+  if (named) return named.text().as_int() != staff;
+  if (std::strcmp(element.name(), "attributes") != 0) return false;
+  bool other = false;
+  for (pugi::xml_node child : element.children()) {
+    const pugi::xml_attribute number = child.attribute("number");
+    if (!number) continue;
+    if (number.as_int() == staff) return false;
+    other = true;
+  }
+  return other;
+}
+
+// Answers the measure's items: elements keep their places, events of
+// unchanged staves keep theirs, and a changed staff's layers go where its
+// first event stood. A changed staff written as one voice takes in, at their
+// time positions, the elements that stood among its events (up to the next
+// event of another staff) and do not name another staff: as one voice is
+// written, with no backup for them.
+std::vector<MxItem> OrderItems(const MxMeasure& original, const std::vector<MxEvent>& events,
+                               const std::vector<bool>& changed,
+                               const std::vector<std::vector<std::int32_t>>& changedStreams,
+                               const std::vector<bool>& oneVoice, const std::vector<std::int32_t>& renumbered) {
+  std::vector<MxItem> items;
+  items.reserve(original.items.size() + events.size());
+  auto eventItem = [&events](std::int32_t index) {
+    MxItem item;
+    item.kind = MxItem::Kind::kEvent;
+    item.event = index;
+    item.position = events[std::size_t(index)].position;
+    return item;
+  };
+  std::vector<bool> placed(changed.size(), false);
+  // The staff whose voice takes in the elements met, and how far into it the items have come.
+  std::size_t gathering = changed.size();
+  std::size_t next = 0;
+  // The elements met while gathering that name another staff: they follow the voice.
+  std::vector<MxItem> others;
+  auto finishGathering = [&]() {
+    if (gathering == changed.size()) return;
+    const std::vector<std::int32_t>& stream = changedStreams[gathering];
+    for (; next < stream.size(); ++next) items.push_back(eventItem(stream[next]));
+    items.insert(items.end(), others.begin(), others.end());
+    others.clear();
+    gathering = changed.size();
+  };
+  for (const MxItem& item : original.items) {
+    if (item.kind == MxItem::Kind::kElement) {
+      if (gathering != changed.size()) {
+        if (NamesOtherStaff(item.element, std::int32_t(gathering + 1))) {
+          others.push_back(item);
+          continue;
+        }
+        // The element goes before the voice's first event at or after its position.
+        const std::vector<std::int32_t>& stream = changedStreams[gathering];
+        for (; next < stream.size() && events[std::size_t(stream[next])].position < item.position; ++next)
+          items.push_back(eventItem(stream[next]));
+      }
+      items.push_back(item);
+      continue;
+    }
+    const std::size_t staffIndex = std::size_t(original.events[std::size_t(item.event)].staff - 1);
+    if (gathering != staffIndex) finishGathering();
+    if (!changed[staffIndex]) {
+      if (renumbered[std::size_t(item.event)] < 0) continue;
+      MxItem moved = item;
+      moved.event = renumbered[std::size_t(item.event)];
+      items.push_back(moved);
+      continue;
+    }
+    if (placed[staffIndex]) continue;
+    placed[staffIndex] = true;
+    if (oneVoice[staffIndex]) {
+      gathering = staffIndex;
+      next = 0;
+      continue;
+    }
+    for (std::int32_t index : changedStreams[staffIndex]) items.push_back(eventItem(index));
+  }
+  finishGathering();
+  // A changed staff that had no events before (filled by the command) goes last.
+  for (std::size_t s = 0; s < placed.size(); ++s)
+    if (changed[s] && !placed[s])
+      for (std::int32_t index : changedStreams[s]) items.push_back(eventItem(index));
+  return items;
+}
 }  // namespace
 
 bool MxHostExport::IsUnchanged(const simhost::Document& document, const MxHostBinding& binding, std::int16_t staff,
@@ -391,6 +558,7 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
     return MxResult::Fail(MxStatus::kHostError, "the host's document no longer has the staves and measures imported",
                           score->fileName);
   const MxMarkingExport markings(document, binding);
+  const bool downwards = WritesChordsDownwards(*score);
   for (std::size_t p = 0; p < score->parts.size(); ++p) {
     MxPart& part = score->parts[p];
     MxVoiceNumbers numbers(part);
@@ -405,6 +573,8 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
       measure.events.reserve(HostEventCount(document, binding, std::int32_t(p), part.staves, number));
       std::vector<std::vector<std::int32_t>> changedStreams(std::size_t(part.staves));
       std::vector<bool> changed(std::size_t(part.staves), false);
+      // Per staff, how many layers it writes: a changed staff written as one voice places its elements in it.
+      std::vector<std::int32_t> voicesWritten(std::size_t(part.staves), 0);
       for (std::int32_t s = 1; s <= part.staves; ++s) {
         const std::int16_t staff = binding.HostStaff(std::int32_t(p), s);
         changed[std::size_t(s - 1)] = !IsUnchanged(document, binding, staff, number);
@@ -417,6 +587,7 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
             // A placeholder goes back as it was read where the layer is still empty.
             const auto placeholder = binding.placeholders.find(place);
             if (placeholder == binding.placeholders.end()) continue;
+            ++voicesWritten[std::size_t(s - 1)];
             for (std::int32_t origin : placeholder->second) {
               const std::int32_t index = std::int32_t(measure.events.size());
               measure.events.push_back(original.events[std::size_t(origin)]);
@@ -445,7 +616,9 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
           LayerExport exporter(document, original, s, layer, key, &claimed, place);
           if (layer == 0 && found != &kNoOrigins)
             exporter.SetMergedLayers(MergedLayers(document, binding, place, entries));
+          exporter.SetChordsDownwards(downwards);
           exporter.Append(entries, origins, ownLayer, &measure, &added);
+          ++voicesWritten[std::size_t(s - 1)];
           for (std::size_t i = 0; i < added.size(); ++i)
             markings.Fill(entries[i], i < origins.size() ? &original.events[std::size_t(origins[i])] : nullptr,
                           ownLayer, &measure.events[std::size_t(added[i])]);
@@ -460,45 +633,9 @@ MxResult MxHostExport::Export(const simhost::Document& document, const MxHostBin
         }
       }
       numbers.Number(original, changed, &measure);
-      // Elements keep their places; events of unchanged staves keep theirs; a
-      // changed staff's layers go where its first event stood.
-      std::vector<MxItem> items;
-      items.reserve(original.items.size() + measure.events.size());
-      std::vector<bool> placed(std::size_t(part.staves), false);
-      for (const MxItem& item : original.items) {
-        if (item.kind == MxItem::Kind::kElement) {
-          items.push_back(item);
-          continue;
-        }
-        const MxEvent& event = original.events[std::size_t(item.event)];
-        const std::size_t staffIndex = std::size_t(event.staff - 1);
-        if (!changed[staffIndex]) {
-          if (renumbered[std::size_t(item.event)] < 0) continue;
-          MxItem moved = item;
-          moved.event = renumbered[std::size_t(item.event)];
-          items.push_back(moved);
-          continue;
-        }
-        if (placed[staffIndex]) continue;
-        placed[staffIndex] = true;
-        for (std::int32_t index : changedStreams[staffIndex]) {
-          MxItem added = item;
-          added.event = index;
-          added.position = measure.events[std::size_t(index)].position;
-          items.push_back(added);
-        }
-      }
-      // A changed staff that had no events before (filled by the command) goes last.
-      for (std::size_t s = 0; s < placed.size(); ++s)
-        if (changed[s] && !placed[s])
-          for (std::int32_t index : changedStreams[s]) {
-            MxItem added;
-            added.kind = MxItem::Kind::kEvent;
-            added.event = index;
-            added.position = measure.events[std::size_t(index)].position;
-            items.push_back(added);
-          }
-      measure.items = std::move(items);
+      std::vector<bool> oneVoice(std::size_t(part.staves), false);
+      for (std::size_t s = 0; s < oneVoice.size(); ++s) oneVoice[s] = changed[s] && voicesWritten[s] == 1;
+      measure.items = OrderItems(original, measure.events, changed, changedStreams, oneVoice, renumbered);
     }
     const std::string crowded = numbers.Check(part);
     if (!crowded.empty()) return MxResult::Fail(MxStatus::kTooManyLayers, crowded, score->fileName);

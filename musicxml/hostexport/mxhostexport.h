@@ -4,7 +4,10 @@
 // not hold comes from the MusicXML events the entries came from. Staves the
 // command left alone keep their element order; in a changed staff the
 // layers are written as voices one after the other, the other elements of
-// the measure keeping their time positions. Every layer writes the
+// the measure keeping their time positions, and a changed staff written as
+// one voice takes its elements in among its notes. A chord that took in the
+// notes of other layers writes its markings with its first note, its notes
+// in the order the score writes its other chords. Every layer writes the
 // articulations and slurs its entries hold in the host (mxmarkingexport.h);
 // the other markings of a split chord (lyrics, ornaments, slurs the host
 // does not hold...) stay with layer 1. Voice numbers come from

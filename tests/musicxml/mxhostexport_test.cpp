@@ -62,6 +62,51 @@ void SplitLayerOne(simhost::Document* document, std::int16_t staff, std::int16_t
   ASSERT_TRUE(document->SetEntries(first, kept));
 }
 
+
+// Gathers the notes of the other layers into layer 1's entries at the same
+// places, rising, and empties those layers: the way back from a split.
+void GatherIntoLayerOne(simhost::Document* document, std::int16_t staff, std::int16_t measure, std::int16_t layers) {
+  const simhost::LayerPlace first{staff, measure, 0};
+  std::vector<EXENTRY> gathered = document->Entries(first);
+  for (std::int16_t layer = 1; layer < layers; ++layer) {
+    const simhost::LayerPlace place{staff, measure, layer};
+    const std::vector<EXENTRY> other = document->Entries(place);
+    ASSERT_EQ(gathered.size(), other.size());
+    for (std::size_t i = 0; i < other.size(); ++i)
+      for (std::int16_t n = 0; n < other[i].noteCount; ++n) {
+        EXENTRY& entry = gathered[i];
+        entry.notes[entry.noteCount] = other[i].notes[n];
+        entry.notes[entry.noteCount].noteID = std::int16_t(entry.noteCount + 1);
+        ++entry.noteCount;
+      }
+    ASSERT_TRUE(document->SetEntries(place, {}));
+  }
+  for (EXENTRY& entry : gathered)
+    std::sort(entry.notes, entry.notes + entry.noteCount,
+              [](const EXNOTE& a, const EXNOTE& b) { return a.displacement < b.displacement; });
+  ASSERT_TRUE(document->SetEntries(first, gathered));
+}
+
+// Answers a note written as a later note of a chord.
+std::string ChordNote(const std::string& pitch, int duration, const char* type, int voice = 1,
+                      const std::string& extra = std::string(), int staff = 0) {
+  std::string note = Note(pitch, duration, type, voice, extra, staff);
+  return note.insert(std::string("<note>").size(), "<chord/>");
+}
+
+// Answers what the tool writes for a score it reads and leaves as it is.
+std::string WrittenUnchanged(const std::string& document) {
+  MxScore score;
+  EXPECT_TRUE(musicxml::MxReader::ReadMemory(document, "chords.musicxml", &score));
+  simhost::Document host;
+  musicxml::MxHostBinding binding;
+  EXPECT_TRUE(musicxml::MxHostImport::Import(score, 4, &host, &binding));
+  EXPECT_TRUE(musicxml::MxHostExport::Export(host, binding, &score));
+  std::string text;
+  EXPECT_TRUE(musicxml::MxWriter::WriteText(score, &text));
+  return text;
+}
+
 TEST(MxHostExport, WritesASplitChordAsVoicesWithItsMarkingsOnLayerOne) {
   const std::string measure =
       "<direction><direction-type><words>dolce</words></direction-type></direction>" +
@@ -151,6 +196,73 @@ TEST(MxHostExport, WritesPlaceholderRestsBackWhereTheirLayerIsStillEmpty) {
   const std::string written = text.substr(second);
   EXPECT_NE(std::string::npos, written.find("<note print-object=\"no\">\n        <rest />")) << written;
   EXPECT_EQ(written.find("print-object"), written.rfind("print-object")) << "written back once";
+}
+
+TEST(MxHostExport, WritesLayersGatheredIntoChordsAsTheChordsAreWritten) {
+  // Each case: the music written as chords, and as a split writes it: layer 1
+  // the upper notes with the chord's markings, the lower ones in a voice of
+  // their own, the elements among the notes after both voices.
+  const std::string p = "<direction><direction-type><dynamics><p/></dynamics></direction-type></direction>";
+  const std::string pedal = "<direction><direction-type><pedal type=\"start\"/></direction-type>"
+                            "<staff>2</staff></direction>";
+  const std::string lyric = "<lyric><text>la</text></lyric>";
+  const std::string ornament = "<notations><ornaments><tremolo type=\"single\">2</tremolo></ornaments></notations>";
+  const std::string top = "<notations><non-arpeggiate type=\"top\"/></notations>";
+  const std::string bottom = "<notations><non-arpeggiate type=\"bottom\"/></notations>";
+  struct Case {
+    const char* name;
+    std::string chords;
+    std::string layers;
+    int staves;
+    std::string second;  // a measure left as it is, in both
+  };
+  const Case cases[] = {
+      {"a direction between two chords, a lyric and an ornament on the first note",
+       Note("C4", 4, "quarter", 1, ornament + lyric) + ChordNote("E4", 4, "quarter") + p + Note("D4", 4, "quarter") +
+           ChordNote("F4", 4, "quarter") + Note("rest", 8, "half"),
+       Note("E4", 4, "quarter", 1, ornament + lyric) + Note("F4", 4, "quarter") + Note("rest", 8, "half") +
+           "<backup><duration>16</duration></backup>" + Note("C4", 4, "quarter", 2) + Note("D4", 4, "quarter", 2) +
+           Note("rest", 8, "half", 2) + "<backup><duration>12</duration></backup>" + p,
+       1, ""},
+      {"a non-arpeggiate mark goes to the end of the chord it names",
+       Note("C4", 16, "whole", 1, bottom) + ChordNote("E4", 16, "whole", 1, top),
+       Note("E4", 16, "whole", 1, top + bottom) + "<backup><duration>16</duration></backup>" +
+           Note("C4", 16, "whole", 2),
+       1, ""},
+      {"voices with lyrics of their own keep them on their notes",
+       Note("C4", 16, "whole", 1, "<lyric><text>lo</text></lyric>") + ChordNote("E4", 16, "whole", 1, lyric),
+       Note("E4", 16, "whole", 1, lyric) + "<backup><duration>16</duration></backup>" +
+           Note("C4", 16, "whole", 2, "<lyric><text>lo</text></lyric>"),
+       1, ""},
+      {"a score that writes its chords downwards gets its gathered chords written so",
+       Note("E4", 16, "whole", 1, lyric) + ChordNote("C4", 16, "whole"),
+       Note("E4", 16, "whole", 1, lyric) + "<backup><duration>16</duration></backup>" + Note("C4", 16, "whole", 2),
+       1, Note("G4", 16, "whole") + ChordNote("E4", 16, "whole") + ChordNote("C4", 16, "whole")},
+      {"a direction of the other staff stays with that staff's music",
+       Note("C4", 8, "half", 1, "", 1) + ChordNote("G4", 8, "half", 1, "", 1) + p +
+           Note("A4", 8, "half", 1, "", 1) + ChordNote("C5", 8, "half", 1, "", 1) +
+           "<backup><duration>16</duration></backup>" + pedal + Note("C3", 16, "whole", 5, "", 2),
+       Note("G4", 8, "half", 1, "", 1) + Note("C5", 8, "half", 1, "", 1) +
+           "<backup><duration>16</duration></backup>" + Note("C4", 8, "half", 2, "", 1) +
+           Note("A4", 8, "half", 2, "", 1) + "<backup><duration>8</duration></backup>" + p +
+           "<backup><duration>8</duration></backup>" + pedal + Note("C3", 16, "whole", 5, "", 2),
+       2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string chords = testsupport::ScoreWith(c.chords, c.second, c.staves);
+    MxScore score;
+    ASSERT_TRUE(musicxml::MxReader::ReadMemory(testsupport::ScoreWith(c.layers, c.second, c.staves),
+                                               "layers.musicxml", &score));
+    simhost::Document document;
+    musicxml::MxHostBinding binding;
+    ASSERT_TRUE(musicxml::MxHostImport::Import(score, 4, &document, &binding));
+    GatherIntoLayerOne(&document, 1, 1, 2);
+    ASSERT_TRUE(musicxml::MxHostExport::Export(document, binding, &score));
+    std::string text;
+    ASSERT_TRUE(musicxml::MxWriter::WriteText(score, &text));
+    EXPECT_EQ(WrittenUnchanged(chords), text);
+  }
 }
 
 }  // namespace

@@ -83,18 +83,32 @@ class RecordStore {
 
   // Every record of a tag, in key order.
   std::vector<std::pair<RecordKey, const RecordBytes*>> All(EXTAG tag) const;
+  // Calls `visit(key, bytes)` for every record of a tag, in key order, without
+  // gathering them first.
+  template <typename Visit>
+  void ForEach(EXTAG tag, Visit visit) const {
+    if (const TagRecords* records = RecordsOfConst(tag))
+      for (const auto& record : records->byOrder) visit(KeyOfOrder(records->layout, record.first), record.second);
+  }
   // Every tag that has records, ascending.
   std::vector<EXTAG> Tags() const;
   // Number of records of a tag (all tags for 0).
   std::size_t Count(EXTAG tag = 0) const;
 
  private:
-  // Orders keys as their tag's layout reads them.
-  struct KeyOrder {
-    KeyLayout layout;  // of the tag whose records it orders
-    bool operator()(const RecordKey& a, const RecordKey& b) const;
+  // A key as one number that sorts as the tag's layout orders its keys: the
+  // layout's fields from the first, each big-endian with the sign bit of a
+  // signed field flipped, then the bytes the layout leaves free, in order.
+  // Integer comparisons replace a walk over the fields on every search step.
+  using KeyRank = std::uint64_t;
+  static KeyRank OrderOfKey(KeyLayout layout, const RecordKey& key);
+  // Answers the key a rank was made from.
+  static RecordKey KeyOfOrder(KeyLayout layout, KeyRank rank);
+
+  struct TagRecords {
+    KeyLayout layout;
+    std::map<KeyRank, RecordBytes> byOrder;
   };
-  using TagRecords = std::map<RecordKey, RecordBytes, KeyOrder>;
 
   TagRecords& RecordsOf(EXTAG tag);
   const TagRecords* RecordsOfConst(EXTAG tag) const;

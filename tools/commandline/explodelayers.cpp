@@ -60,6 +60,8 @@ int RunOne(const tools::ToolOptions& options) {
 
   tools::FileReport report;
   tools::PreviewScores scores;
+  // The process ends after this one run: the system takes the document back faster than freeing it would.
+  tools::KeepRunDocumentUntilExit();
   const bool preview = !options.preview.empty();
   int status = tools::ExplodeFile(options, input, output, &report, preview ? &scores : nullptr);
   if (!report.done) {

@@ -151,6 +151,10 @@ std::vector<std::int64_t> KeyNumbers(EXTAG tag, const RecordKey& key) {
   return numbers;
 }
 
+std::int64_t FirstKeyNumber(EXTAG tag, const RecordKey& key) {
+  return ReadField(key, FieldsOf(KeyLayoutOf(tag)).fields[0]);
+}
+
 RecordStore::KeyRank RecordStore::OrderOfKey(KeyLayout layout, const RecordKey& key) {
   const LayoutFields& fields = FieldsOf(layout);
   KeyRank rank = 0;

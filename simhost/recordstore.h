@@ -57,6 +57,9 @@ RecordKey KeyFrom(const void* key);
 
 // Reads the numbers of a key as its tag's layout says (item, inci and so on).
 std::vector<std::int64_t> KeyNumbers(EXTAG tag, const RecordKey& key);
+// Reads the first number of a key (the item, entry number or staff) as the
+// tag's layout says, without gathering the others.
+std::int64_t FirstKeyNumber(EXTAG tag, const RecordKey& key);
 
 class RecordStore {
  public:

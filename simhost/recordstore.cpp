@@ -194,7 +194,7 @@ RecordKey RecordStore::KeyOfOrder(KeyLayout layout, KeyRank rank) {
 
 RecordStore::TagRecords& RecordStore::RecordsOf(EXTAG tag) {
   auto found = _records.find(tag);
-  if (found == _records.end()) found = _records.emplace(tag, TagRecords{KeyLayoutOf(tag), {}}).first;
+  if (found == _records.end()) found = _records.emplace(tag, TagRecords{KeyLayoutOf(tag), {}, {}, false}).first;
   return found->second;
 }
 
@@ -203,11 +203,29 @@ const RecordStore::TagRecords* RecordStore::RecordsOfConst(EXTAG tag) const {
   return found == _records.end() ? nullptr : &found->second;
 }
 
+RecordStore::RankedRecords::iterator RecordStore::Locate(TagRecords& records, KeyRank rank) {
+  RankedRecords& byOrder = records.byOrder;
+  RankedRecords::iterator at;
+  if (records.hasFinger && records.finger->first <= rank) {
+    at = records.finger;
+    if (at->first != rank) ++at;
+    if (at != byOrder.end() && at->first < rank) at = byOrder.lower_bound(rank);
+  } else {
+    at = byOrder.lower_bound(rank);
+  }
+  const bool found = at != byOrder.end() && at->first == rank;
+  records.hasFinger = found || at != byOrder.begin();
+  if (records.hasFinger) records.finger = found ? at : std::prev(at);
+  return at;
+}
+
 const RecordBytes* RecordStore::Find(EXTAG tag, const RecordKey& key) const {
-  const TagRecords* records = RecordsOfConst(tag);
+  // The search moves the finger only; the records stay as they are.
+  TagRecords* records = const_cast<TagRecords*>(RecordsOfConst(tag));
   if (records == nullptr) return nullptr;
-  auto found = records->byOrder.find(OrderOfKey(records->layout, key));
-  return found == records->byOrder.end() ? nullptr : &found->second;
+  const KeyRank rank = OrderOfKey(records->layout, key);
+  auto at = Locate(*records, rank);
+  return at != records->byOrder.end() && at->first == rank ? &at->second : nullptr;
 }
 
 RecordBytes* RecordStore::FindMutable(EXTAG tag, const RecordKey& key) {
@@ -216,7 +234,14 @@ RecordBytes* RecordStore::FindMutable(EXTAG tag, const RecordKey& key) {
 
 void RecordStore::Save(EXTAG tag, const RecordKey& key, RecordBytes bytes) {
   TagRecords& records = RecordsOf(tag);
-  records.byOrder[OrderOfKey(records.layout, key)] = std::move(bytes);
+  const KeyRank rank = OrderOfKey(records.layout, key);
+  auto at = Locate(records, rank);
+  if (at != records.byOrder.end() && at->first == rank) {
+    at->second = std::move(bytes);
+    return;
+  }
+  records.finger = records.byOrder.emplace_hint(at, rank, std::move(bytes));
+  records.hasFinger = true;
 }
 
 bool RecordStore::CompleteKey(EXTAG tag, RecordKey* key) const {
@@ -276,8 +301,9 @@ bool RecordStore::Create(EXTAG tag, RecordKey* key, RecordBytes bytes) {
 
 bool RecordStore::Delete(EXTAG tag, const RecordKey& key) {
   auto found = _records.find(tag);
-  if (found == _records.end() || found->second.byOrder.erase(OrderOfKey(found->second.layout, key)) == 0)
-    return false;
+  if (found == _records.end()) return false;
+  found->second.hasFinger = false;  // it may stand on a record that goes
+  if (found->second.byOrder.erase(OrderOfKey(found->second.layout, key)) == 0) return false;
   if (KeyLayoutOf(tag) == KeyLayout::kEntryInci) {
     const std::vector<std::int64_t> numbers = KeyNumbers(tag, key);
     CloseInciGap(found->second, std::int32_t(numbers[0]), std::int16_t(numbers[1]));

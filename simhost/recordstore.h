@@ -108,10 +108,19 @@ class RecordStore {
   // Answers the key a rank was made from.
   static RecordKey KeyOfOrder(KeyLayout layout, KeyRank rank);
 
+  using RankedRecords = std::map<KeyRank, RecordBytes>;
   struct TagRecords {
     KeyLayout layout;
-    std::map<KeyRank, RecordBytes> byOrder;
+    RankedRecords byOrder;
+    // The record last looked up, or the one before a rank found missing: the
+    // library reads records one after another (an item's incis, an entry's
+    // details), so the next search mostly ends at it or the record after it.
+    mutable RankedRecords::iterator finger;
+    mutable bool hasFinger = false;
   };
+  // Answers the first record at or after `rank`, and leaves the finger there
+  // (or on the record before it, when `rank` has none).
+  static RankedRecords::iterator Locate(TagRecords& records, KeyRank rank);
 
   TagRecords& RecordsOf(EXTAG tag);
   const TagRecords* RecordsOfConst(EXTAG tag) const;

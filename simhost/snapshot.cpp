@@ -97,14 +97,18 @@ void VisitStaves(const Document& document, const std::vector<std::int16_t>& stav
   });
   std::sort(entryStaves.begin(), entryStaves.end());
   entryStaves.erase(std::unique(entryStaves.begin(), entryStaves.end()), entryStaves.end());
-  for (EXTAG tag : entryTags)
+  for (EXTAG tag : entryTags) {
+    // The store walks a tag's records by ascending entry number, as the pairs
+    // are sorted: one pass over both finds each record's staves.
+    auto next = entryStaves.cbegin();
     records.ForEach(tag, [&](const RecordKey& key, const RecordBytes& bytes) {
       const std::int32_t number = std::int32_t(FirstKeyNumber(tag, key));
+      while (next != entryStaves.cend() && next->first < number) ++next;
       // An entry number found on several staves belongs to each of them.
-      for (auto at = std::lower_bound(entryStaves.begin(), entryStaves.end(), std::make_pair(number, std::int16_t(INT16_MIN)));
-           at != entryStaves.end() && at->first == number; ++at)
+      for (auto at = next; at != entryStaves.cend() && at->first == number; ++at)
         visitRecord(*indexesOf(at->second), tag, key, bytes);
     });
+  }
   for (EXTAG tag : kCellTags)
     records.ForEach(tag, [&](const RecordKey& key, const RecordBytes& bytes) {
       if (const std::vector<std::size_t>* which = indexesOf(std::int16_t(FirstKeyNumber(tag, key))))

@@ -182,6 +182,11 @@ class Document {
   std::int32_t NewEntryNumber() { return ++_lastEntryNumber; }
   // Answers every cell layer that holds at least one entry, ordered by staff, measure, layer.
   std::vector<LayerPlace> FilledLayers() const;
+  // Calls `visit(place, entries)` for each layer FilledLayers answers, in its order.
+  template <typename Visit>
+  void ForEachFilledLayer(Visit visit) const {
+    _layers.ForEach(visit);
+  }
 
   // ---- Tuplets ---------------------------------------------------------
 

@@ -21,7 +21,7 @@ struct LayoutFields {
   std::uint8_t count;
 };
 
-// The fields of each layout; the key order (KeyOrder) compares the same fields.
+// The fields of each layout; a key's rank (OrderOfKey) is made of the same fields.
 const LayoutFields& FieldsOf(KeyLayout layout) {
   static const LayoutFields kItemInci = {{{0, 2, false}, {2, 2, true}}, 2};
   static const LayoutFields kEntryInci = {{{0, 4, true}, {4, 2, true}}, 2};
@@ -151,45 +151,50 @@ std::vector<std::int64_t> KeyNumbers(EXTAG tag, const RecordKey& key) {
   return numbers;
 }
 
-namespace {
-
-// Compares the fields of two keys that lie one after another from the first
-// byte, stored as the types given, then the bytes the layout leaves free
-// (which should be 0). The types follow FieldsOf: the comparison runs on every
-// step of every record search.
-template <typename... Fields>
-bool KeyLess(const RecordKey& a, const RecordKey& b) {
-  std::size_t offset = 0;
-  int order = 0;
-  auto compare = [&](auto field) {
-    if (order == 0) {
-      decltype(field) left, right;
-      std::memcpy(&left, a.data() + offset, sizeof left);
-      std::memcpy(&right, b.data() + offset, sizeof right);
-      order = left < right ? -1 : right < left ? 1 : 0;
-    }
-    offset += sizeof field;
-  };
-  (compare(Fields()), ...);
-  return order != 0 ? order < 0 : a < b;
+std::int64_t FirstKeyNumber(EXTAG tag, const RecordKey& key) {
+  return ReadField(key, FieldsOf(KeyLayoutOf(tag)).fields[0]);
 }
 
-}  // namespace
-
-bool RecordStore::KeyOrder::operator()(const RecordKey& a, const RecordKey& b) const {
-  switch (layout) {
-    case KeyLayout::kEntryInci: return KeyLess<std::int32_t, std::int16_t>(a, b);
-    case KeyLayout::kTripleInci: return KeyLess<std::int16_t, std::int16_t, std::int16_t>(a, b);
-    case KeyLayout::kItemInciPlace: return KeyLess<std::uint16_t, std::int16_t, std::int32_t>(a, b);
-    case KeyLayout::kNumber: return KeyLess<std::int16_t>(a, b);
-    case KeyLayout::kItemInci: break;
+RecordStore::KeyRank RecordStore::OrderOfKey(KeyLayout layout, const RecordKey& key) {
+  const LayoutFields& fields = FieldsOf(layout);
+  KeyRank rank = 0;
+  std::size_t used = 0;
+  for (std::uint8_t i = 0; i < fields.count; ++i) {
+    const KeyField& field = fields.fields[i];
+    const std::uint64_t bits = 8u * field.width;
+    std::uint64_t value = std::uint64_t(ReadField(key, field)) & ((std::uint64_t(1) << bits) - 1);
+    // Flipping the sign bit makes a signed field's order that of its unsigned bits.
+    if (field.isSigned) value ^= std::uint64_t(1) << (bits - 1);
+    rank = (rank << bits) | value;
+    used = field.offset + field.width;
   }
-  return KeyLess<std::uint16_t, std::int16_t>(a, b);
+  // The layouts' fields lie one after another from the first byte.
+  for (std::size_t at = used; at < key.size(); ++at) rank = (rank << 8) | key[at];
+  return rank;
+}
+
+RecordKey RecordStore::KeyOfOrder(KeyLayout layout, KeyRank rank) {
+  const LayoutFields& fields = FieldsOf(layout);
+  RecordKey key{};
+  const std::size_t used = fields.fields[fields.count - 1].offset + fields.fields[fields.count - 1].width;
+  for (std::size_t at = key.size(); at > used; --at) {
+    key[at - 1] = std::uint8_t(rank & 0xFF);
+    rank >>= 8;
+  }
+  for (std::uint8_t i = fields.count; i > 0; --i) {
+    const KeyField& field = fields.fields[i - 1];
+    const std::uint64_t bits = 8u * field.width;
+    std::uint64_t value = rank & ((std::uint64_t(1) << bits) - 1);
+    if (field.isSigned) value ^= std::uint64_t(1) << (bits - 1);
+    WriteField(&key, field, std::int64_t(value));
+    rank >>= bits;
+  }
+  return key;
 }
 
 RecordStore::TagRecords& RecordStore::RecordsOf(EXTAG tag) {
   auto found = _records.find(tag);
-  if (found == _records.end()) found = _records.emplace(tag, TagRecords(KeyOrder{KeyLayoutOf(tag)})).first;
+  if (found == _records.end()) found = _records.emplace(tag, TagRecords{KeyLayoutOf(tag), {}, {}, false}).first;
   return found->second;
 }
 
@@ -198,11 +203,29 @@ const RecordStore::TagRecords* RecordStore::RecordsOfConst(EXTAG tag) const {
   return found == _records.end() ? nullptr : &found->second;
 }
 
+RecordStore::RankedRecords::iterator RecordStore::Locate(TagRecords& records, KeyRank rank) {
+  RankedRecords& byOrder = records.byOrder;
+  RankedRecords::iterator at;
+  if (records.hasFinger && records.finger->first <= rank) {
+    at = records.finger;
+    if (at->first != rank) ++at;
+    if (at != byOrder.end() && at->first < rank) at = byOrder.lower_bound(rank);
+  } else {
+    at = byOrder.lower_bound(rank);
+  }
+  const bool found = at != byOrder.end() && at->first == rank;
+  records.hasFinger = found || at != byOrder.begin();
+  if (records.hasFinger) records.finger = found ? at : std::prev(at);
+  return at;
+}
+
 const RecordBytes* RecordStore::Find(EXTAG tag, const RecordKey& key) const {
-  const TagRecords* records = RecordsOfConst(tag);
+  // The search moves the finger only; the records stay as they are.
+  TagRecords* records = const_cast<TagRecords*>(RecordsOfConst(tag));
   if (records == nullptr) return nullptr;
-  auto found = records->find(key);
-  return found == records->end() ? nullptr : &found->second;
+  const KeyRank rank = OrderOfKey(records->layout, key);
+  auto at = Locate(*records, rank);
+  return at != records->byOrder.end() && at->first == rank ? &at->second : nullptr;
 }
 
 RecordBytes* RecordStore::FindMutable(EXTAG tag, const RecordKey& key) {
@@ -210,7 +233,15 @@ RecordBytes* RecordStore::FindMutable(EXTAG tag, const RecordKey& key) {
 }
 
 void RecordStore::Save(EXTAG tag, const RecordKey& key, RecordBytes bytes) {
-  RecordsOf(tag)[key] = std::move(bytes);
+  TagRecords& records = RecordsOf(tag);
+  const KeyRank rank = OrderOfKey(records.layout, key);
+  auto at = Locate(records, rank);
+  if (at != records.byOrder.end() && at->first == rank) {
+    at->second = std::move(bytes);
+    return;
+  }
+  records.finger = records.byOrder.emplace_hint(at, rank, std::move(bytes));
+  records.hasFinger = true;
 }
 
 bool RecordStore::CompleteKey(EXTAG tag, RecordKey* key) const {
@@ -228,27 +259,29 @@ bool RecordStore::CompleteKey(EXTAG tag, RecordKey* key) const {
   // The records that share the numbers before the one to assign lie together:
   // the store orders keys field by field.
   const TagRecords* records = RecordsOfConst(tag);
-  auto sharesNumbers = [&layout, first, key](const RecordKey& other) {
+  auto sharesNumbers = [&layout, first, key, kind](KeyRank rank) {
+    const RecordKey other = KeyOfOrder(kind, rank);
     for (std::uint8_t i = 0; i < first; ++i)
       if (ReadField(other, layout.fields[i]) != ReadField(*key, layout.fields[i])) return false;
     return true;
   };
+  auto fieldOf = [&layout, first, kind](KeyRank rank) { return ReadField(KeyOfOrder(kind, rank), layout.fields[first]); };
   std::int64_t value = 0;
   if (first + 1 < layout.count) {
     // One above the largest number taken (at least 1): that of the last of those records.
     value = 1;
     if (records != nullptr) {
-      auto after = records->upper_bound(BoundOf(*key, layout, first, true));
-      if (after != records->begin() && sharesNumbers(std::prev(after)->first))
-        value = std::max(value, ReadField(std::prev(after)->first, layout.fields[first]) + 1);
+      auto after = records->byOrder.upper_bound(OrderOfKey(kind, BoundOf(*key, layout, first, true)));
+      if (after != records->byOrder.begin() && sharesNumbers(std::prev(after)->first))
+        value = std::max(value, fieldOf(std::prev(after)->first) + 1);
     }
     for (std::uint8_t i = first + 1; i < layout.count; ++i)
       if (IsAskedFor(*key, layout.fields[i])) WriteField(key, layout.fields[i], 0);
   } else if (records != nullptr) {
     // The first inci from 0 that no record takes.
-    for (auto record = records->lower_bound(BoundOf(*key, layout, first, false));
-         record != records->end() && sharesNumbers(record->first); ++record) {
-      const std::int64_t used = ReadField(record->first, layout.fields[first]);
+    for (auto record = records->byOrder.lower_bound(OrderOfKey(kind, BoundOf(*key, layout, first, false)));
+         record != records->byOrder.end() && sharesNumbers(record->first); ++record) {
+      const std::int64_t used = fieldOf(record->first);
       if (used == value) ++value;
     }
   }
@@ -268,7 +301,9 @@ bool RecordStore::Create(EXTAG tag, RecordKey* key, RecordBytes bytes) {
 
 bool RecordStore::Delete(EXTAG tag, const RecordKey& key) {
   auto found = _records.find(tag);
-  if (found == _records.end() || found->second.erase(key) == 0) return false;
+  if (found == _records.end()) return false;
+  found->second.hasFinger = false;  // it may stand on a record that goes
+  if (found->second.byOrder.erase(OrderOfKey(found->second.layout, key)) == 0) return false;
   if (KeyLayoutOf(tag) == KeyLayout::kEntryInci) {
     const std::vector<std::int64_t> numbers = KeyNumbers(tag, key);
     CloseInciGap(found->second, std::int32_t(numbers[0]), std::int16_t(numbers[1]));
@@ -278,53 +313,53 @@ bool RecordStore::Delete(EXTAG tag, const RecordKey& key) {
 
 void RecordStore::CloseInciGap(TagRecords& records, std::int32_t entryNumber, std::int16_t inci) {
   for (std::int32_t above = std::int32_t(inci) + 1; above <= 0x7FFF; ++above) {
-    auto record = records.find(EntryKey(entryNumber, std::int16_t(above)));
-    if (record == records.end()) break;
+    auto record = records.byOrder.find(OrderOfKey(records.layout, EntryKey(entryNumber, std::int16_t(above))));
+    if (record == records.byOrder.end()) break;
     RecordBytes bytes = std::move(record->second);
-    records.erase(record);
-    records.emplace(EntryKey(entryNumber, std::int16_t(above - 1)), std::move(bytes));
+    records.byOrder.erase(record);
+    records.byOrder.emplace(OrderOfKey(records.layout, EntryKey(entryNumber, std::int16_t(above - 1))),
+                            std::move(bytes));
   }
 }
 
 bool RecordStore::Next(EXTAG tag, RecordKey* key) const {
   const TagRecords* records = RecordsOfConst(tag);
   if (records == nullptr) return false;
-  auto after = records->upper_bound(*key);
-  if (after == records->end()) return false;
-  *key = after->first;
+  auto after = records->byOrder.upper_bound(OrderOfKey(records->layout, *key));
+  if (after == records->byOrder.end()) return false;
+  *key = KeyOfOrder(records->layout, after->first);
   return true;
 }
 
 bool RecordStore::Previous(EXTAG tag, RecordKey* key) const {
   const TagRecords* records = RecordsOfConst(tag);
   if (records == nullptr) return false;
-  auto at = records->lower_bound(*key);
-  if (at == records->begin()) return false;
-  *key = std::prev(at)->first;
+  auto at = records->byOrder.lower_bound(OrderOfKey(records->layout, *key));
+  if (at == records->byOrder.begin()) return false;
+  *key = KeyOfOrder(records->layout, std::prev(at)->first);
   return true;
 }
 
 std::vector<std::pair<RecordKey, const RecordBytes*>> RecordStore::All(EXTAG tag) const {
   std::vector<std::pair<RecordKey, const RecordBytes*>> all;
-  if (const TagRecords* records = RecordsOfConst(tag))
-    for (const auto& record : *records) all.emplace_back(record.first, &record.second);
+  ForEach(tag, [&all](const RecordKey& key, const RecordBytes& bytes) { all.emplace_back(key, &bytes); });
   return all;
 }
 
 std::vector<EXTAG> RecordStore::Tags() const {
   std::vector<EXTAG> tagList;
   for (const auto& group : _records)
-    if (!group.second.empty()) tagList.push_back(group.first);
+    if (!group.second.byOrder.empty()) tagList.push_back(group.first);
   return tagList;
 }
 
 std::size_t RecordStore::Count(EXTAG tag) const {
   if (tag != 0) {
     const TagRecords* records = RecordsOfConst(tag);
-    return records == nullptr ? 0 : records->size();
+    return records == nullptr ? 0 : records->byOrder.size();
   }
   std::size_t total = 0;
-  for (const auto& group : _records) total += group.second.size();
+  for (const auto& group : _records) total += group.second.byOrder.size();
   return total;
 }
 

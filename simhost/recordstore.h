@@ -57,6 +57,9 @@ RecordKey KeyFrom(const void* key);
 
 // Reads the numbers of a key as its tag's layout says (item, inci and so on).
 std::vector<std::int64_t> KeyNumbers(EXTAG tag, const RecordKey& key);
+// Reads the first number of a key (the item, entry number or staff) as the
+// tag's layout says, without gathering the others.
+std::int64_t FirstKeyNumber(EXTAG tag, const RecordKey& key);
 
 class RecordStore {
  public:
@@ -83,18 +86,41 @@ class RecordStore {
 
   // Every record of a tag, in key order.
   std::vector<std::pair<RecordKey, const RecordBytes*>> All(EXTAG tag) const;
+  // Calls `visit(key, bytes)` for every record of a tag, in key order, without
+  // gathering them first.
+  template <typename Visit>
+  void ForEach(EXTAG tag, Visit visit) const {
+    if (const TagRecords* records = RecordsOfConst(tag))
+      for (const auto& record : records->byOrder) visit(KeyOfOrder(records->layout, record.first), record.second);
+  }
   // Every tag that has records, ascending.
   std::vector<EXTAG> Tags() const;
   // Number of records of a tag (all tags for 0).
   std::size_t Count(EXTAG tag = 0) const;
 
  private:
-  // Orders keys as their tag's layout reads them.
-  struct KeyOrder {
-    KeyLayout layout;  // of the tag whose records it orders
-    bool operator()(const RecordKey& a, const RecordKey& b) const;
+  // A key as one number that sorts as the tag's layout orders its keys: the
+  // layout's fields from the first, each big-endian with the sign bit of a
+  // signed field flipped, then the bytes the layout leaves free, in order.
+  // Integer comparisons replace a walk over the fields on every search step.
+  using KeyRank = std::uint64_t;
+  static KeyRank OrderOfKey(KeyLayout layout, const RecordKey& key);
+  // Answers the key a rank was made from.
+  static RecordKey KeyOfOrder(KeyLayout layout, KeyRank rank);
+
+  using RankedRecords = std::map<KeyRank, RecordBytes>;
+  struct TagRecords {
+    KeyLayout layout;
+    RankedRecords byOrder;
+    // The record last looked up, or the one before a rank found missing: the
+    // library reads records one after another (an item's incis, an entry's
+    // details), so the next search mostly ends at it or the record after it.
+    mutable RankedRecords::iterator finger;
+    mutable bool hasFinger = false;
   };
-  using TagRecords = std::map<RecordKey, RecordBytes, KeyOrder>;
+  // Answers the first record at or after `rank`, and leaves the finger there
+  // (or on the record before it, when `rank` has none).
+  static RankedRecords::iterator Locate(TagRecords& records, KeyRank rank);
 
   TagRecords& RecordsOf(EXTAG tag);
   const TagRecords* RecordsOfConst(EXTAG tag) const;

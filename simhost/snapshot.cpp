@@ -77,69 +77,73 @@ void VisitStaves(const Document& document, const std::vector<std::int16_t>& stav
       visitRecord(staff.second, tags::kStaff, staffKey, *staffRecord);
   }
 
-  // The records keyed by entry number, and the staff of each entry of the
-  // staves asked for, by entry number, which is gathered only for them.
-  std::vector<std::pair<EXTAG, std::vector<std::pair<RecordKey, const RecordBytes*>>>> entryRecords;
+  // The staff of each entry of the staves asked for, by entry number, which
+  // is gathered only for them, then the records keyed by entry number.
+  std::vector<EXTAG> entryTags;
   for (EXTAG tag : records.Tags())
-    if (KeyLayoutOf(tag) == KeyLayout::kEntryInci) {
-      auto all = records.All(tag);
-      if (!all.empty()) entryRecords.emplace_back(tag, std::move(all));
-    }
+    if (KeyLayoutOf(tag) == KeyLayout::kEntryInci) entryTags.push_back(tag);
   std::vector<std::pair<std::int32_t, std::int16_t>> entryStaves;
-  for (const LayerPlace& place : document.FilledLayers()) {
+  document.ForEachFilledLayer([&](const LayerPlace& place, const std::vector<EXENTRY>& entries) {
     const std::vector<std::size_t>* which = indexesOf(place.staff);
-    if (which == nullptr) continue;
-    const std::vector<EXENTRY>& entries = document.Entries(place);
+    if (which == nullptr) return;
     PartName name;
     name.entries = true;
     name.measure = place.measure;
     name.layer = place.layer;
     for (std::size_t index : *which)
       visit(index, name, reinterpret_cast<const std::uint8_t*>(entries.data()), entries.size() * sizeof(EXENTRY));
-    if (!entryRecords.empty())
+    if (!entryTags.empty())
       for (const EXENTRY& entry : entries) entryStaves.emplace_back(std::int32_t(entry.entryNumber), place.staff);
-  }
+  });
   std::sort(entryStaves.begin(), entryStaves.end());
   entryStaves.erase(std::unique(entryStaves.begin(), entryStaves.end()), entryStaves.end());
-  for (const auto& [tag, all] : entryRecords) {
-    for (const auto& record : all) {
-      const std::int32_t number = std::int32_t(KeyNumbers(tag, record.first)[0]);
+  for (EXTAG tag : entryTags) {
+    // The store walks a tag's records by ascending entry number, as the pairs
+    // are sorted: one pass over both finds each record's staves.
+    auto next = entryStaves.cbegin();
+    records.ForEach(tag, [&](const RecordKey& key, const RecordBytes& bytes) {
+      const std::int32_t number = std::int32_t(FirstKeyNumber(tag, key));
+      while (next != entryStaves.cend() && next->first < number) ++next;
       // An entry number found on several staves belongs to each of them.
-      for (auto at = std::lower_bound(entryStaves.begin(), entryStaves.end(), std::make_pair(number, std::int16_t(INT16_MIN)));
-           at != entryStaves.end() && at->first == number; ++at)
-        visitRecord(*indexesOf(at->second), tag, record.first, *record.second);
-    }
+      for (auto at = next; at != entryStaves.cend() && at->first == number; ++at)
+        visitRecord(*indexesOf(at->second), tag, key, bytes);
+    });
   }
   for (EXTAG tag : kCellTags)
-    for (const auto& record : records.All(tag))
-      if (const std::vector<std::size_t>* which = indexesOf(std::int16_t(KeyNumbers(tag, record.first)[0])))
-        visitRecord(*which, tag, record.first, *record.second);
+    records.ForEach(tag, [&](const RecordKey& key, const RecordBytes& bytes) {
+      if (const std::vector<std::size_t>* which = indexesOf(std::int16_t(FirstKeyNumber(tag, key))))
+        visitRecord(*which, tag, key, bytes);
+    });
 
-  // Smart shapes with an end on a staff, with their measure marks and centre shapes.
-  std::map<std::uint16_t, std::vector<std::size_t>> shapes;
-  for (const auto& record : records.All(tags::kSmartShape)) {
-    const RecordBytes& shape = *record.second;
+  // Smart shapes with an end on a staff, with their measure marks and centre
+  // shapes: each shape's staves by its number, the end's only when it differs.
+  using ShapeStaves = std::pair<const std::vector<std::size_t>*, const std::vector<std::size_t>*>;
+  std::map<std::uint16_t, ShapeStaves> shapes;
+  auto visitShapePart = [&visitRecord](const ShapeStaves& ends, EXTAG tag, const RecordKey& key,
+                                       const RecordBytes& bytes) {
+    if (ends.first != nullptr) visitRecord(*ends.first, tag, key, bytes);
+    if (ends.second != nullptr) visitRecord(*ends.second, tag, key, bytes);
+  };
+  records.ForEach(tags::kSmartShape, [&](const RecordKey& key, const RecordBytes& shape) {
     const std::int16_t start = ReadAt<std::int16_t>(shape, kShapeStartOffset + kEndPointStaff);
     const std::int16_t end = ReadAt<std::int16_t>(shape, kShapeEndOffset + kEndPointStaff);
-    std::vector<std::size_t> which;
-    if (const std::vector<std::size_t>* indexes = indexesOf(start)) which = *indexes;
-    if (const std::vector<std::size_t>* indexes = end != start ? indexesOf(end) : nullptr)
-      which.insert(which.end(), indexes->begin(), indexes->end());
-    if (which.empty()) continue;
-    visitRecord(which, tags::kSmartShape, record.first, shape);
-    shapes[std::uint16_t(KeyNumbers(tags::kSmartShape, record.first)[0])] = which;
-  }
-  auto shapeIndexes = [&shapes](std::uint16_t shape) -> const std::vector<std::size_t>* {
+    const ShapeStaves ends(indexesOf(start), end != start ? indexesOf(end) : nullptr);
+    if (ends.first == nullptr && ends.second == nullptr) return;
+    visitShapePart(ends, tags::kSmartShape, key, shape);
+    shapes[std::uint16_t(FirstKeyNumber(tags::kSmartShape, key))] = ends;
+  });
+  auto shapeStaves = [&shapes](std::uint16_t shape) -> const ShapeStaves* {
     auto found = shapes.find(shape);
     return found == shapes.end() ? nullptr : &found->second;
   };
-  for (const auto& record : records.All(tags::kShapeMeasureMark))
-    if (const std::vector<std::size_t>* which = shapeIndexes(ReadAt<std::uint16_t>(*record.second, 0)))
-      visitRecord(*which, tags::kShapeMeasureMark, record.first, *record.second);
-  for (const auto& record : records.All(tags::kCenterShape))
-    if (const std::vector<std::size_t>* which =
-            shapeIndexes(std::uint16_t(KeyNumbers(tags::kCenterShape, record.first)[0])))
-      visitRecord(*which, tags::kCenterShape, record.first, *record.second);
+  records.ForEach(tags::kShapeMeasureMark, [&](const RecordKey& key, const RecordBytes& bytes) {
+    if (const ShapeStaves* ends = shapeStaves(ReadAt<std::uint16_t>(bytes, 0)))
+      visitShapePart(*ends, tags::kShapeMeasureMark, key, bytes);
+  });
+  records.ForEach(tags::kCenterShape, [&](const RecordKey& key, const RecordBytes& bytes) {
+    if (const ShapeStaves* ends = shapeStaves(std::uint16_t(FirstKeyNumber(tags::kCenterShape, key))))
+      visitShapePart(*ends, tags::kCenterShape, key, bytes);
+  });
 }
 
 std::uint64_t RotateLeft(std::uint64_t value, int bits) { return (value << bits) | (value >> (64 - bits)); }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <utility>
 
 namespace musicxml {
@@ -184,12 +183,14 @@ void NumberPartSlurs(MxPart* part) {
                                     return other.end < slur->start && other.endTime.first < measure;
                                   }),
                    numbered.end());
-    std::set<std::int32_t> busy;
+    // Bit n stands for number n; numbers past the format's are never given, so never asked about.
+    std::uint32_t busy = 0;
     for (const SlurSpan& other : numbered)
-      if (other.Overlaps(*slur)) busy.insert(other.number);
+      if (other.number >= 1 && other.number <= kSlurNumbers && other.Overlaps(*slur))
+        busy |= std::uint32_t(1) << other.number;
     slur->number = 1;
     for (std::int32_t number = kSlurNumbers; number >= 1; --number)
-      if (busy.count(number) == 0) slur->number = number;
+      if ((busy & (std::uint32_t(1) << number)) == 0) slur->number = number;
     for (MxMarking* end : slur->ends) end->number = slur->number;
     numbered.push_back(*slur);
   }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "musicxml/host/mxhostbinding.h"
@@ -44,8 +45,9 @@ class MxMarkingExport {
 
   const simhost::Document& _document;
   const MxHostBinding& _binding;
-  std::map<std::int32_t, std::vector<SlurEnd>> _slurEnds;  // by entry number, in the host
-  std::map<std::int32_t, std::int32_t> _importedSlurEnds;  // by entry number, as imported
+  // Asked about every entry written: hashed, as their order does not matter.
+  std::unordered_map<std::int32_t, std::vector<SlurEnd>> _slurEnds;  // by entry number, in the host
+  std::unordered_map<std::int32_t, std::int32_t> _importedSlurEnds;  // by entry number, as imported
 };
 
 }  // namespace musicxml

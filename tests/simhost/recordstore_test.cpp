@@ -187,4 +187,26 @@ TEST(RecordStore, EveryKeyLayoutOrdersByItsNumbersInTurn) {
   }
 }
 
+TEST(RecordStore, KeepsTheBytesALayoutLeavesFreeApart) {
+  // The bytes past a layout's numbers are carried as given: keys that differ
+  // only there are different records, ordered after the numbers by those bytes.
+  RecordKey plain = ItemKey(7, 1);
+  RecordKey marked = plain;
+  marked[5] = 0x80;
+  RecordKey low = plain;
+  low[7] = 0x01;
+  RecordStore store;
+  store.Save(kOther, marked, Bytes(2));
+  store.Save(kOther, plain, Bytes(1));
+  store.Save(kOther, low, Bytes(3));
+  std::vector<RecordKey> walked;
+  for (const auto& record : store.All(kOther)) walked.push_back(record.first);
+  EXPECT_EQ(walked, (std::vector<RecordKey>{plain, low, marked}));
+  ASSERT_NE(store.Find(kOther, marked), nullptr);
+  EXPECT_EQ(*store.Find(kOther, marked), Bytes(2));
+  RecordKey key = low;
+  ASSERT_TRUE(store.Next(kOther, &key));
+  EXPECT_EQ(key, marked);
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 // Explode Layers plug-in on a selection exactly as the host does, writes the
 // result back as MusicXML and tells what it did to each staff; or does the
 // same for many files into one folder.
+#include <dlfcn.h>
+
 #include <csignal>
 #include <iostream>
 #include <string>
@@ -12,7 +14,7 @@
 #include "tools/commandline/destinations.h"
 #include "tools/report/explodereport.h"
 #include "tools/commandline/fileexplode.h"
-#include "tools/page/pageserver.h"
+#include "tools/commandline/pluginrunner.h"
 #include "tools/preview/previewrun.h"
 #include "tools/commandline/tooloptions.h"
 
@@ -26,6 +28,22 @@ int Usage(const std::string& problem) {
 int Failure(const std::string& problem) {
   std::cerr << "explode-layers: " << problem << "\n";
   return tools::kFailure;
+}
+
+// Loads the page server and hands it the command line. The server's libraries
+// (the web server's, and the TLS ones it brings) load only here, not at the
+// start of every run on files.
+int Serve(int argc, char** argv) {
+  const std::string path = tools::PluginRunner::LibraryBesideTool(ZK_PAGE_MODULE_NAME, ZK_BUILT_PAGE_MODULE);
+  void* page = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (page == nullptr) {
+    const char* reason = dlerror();
+    return Failure("cannot load the page server " + path + ": " + (reason ? reason : "unknown reason"));
+  }
+  using ServeEntry = int (*)(int, char**);
+  auto serve = reinterpret_cast<ServeEntry>(dlsym(page, "ExplodeLayersServe"));
+  if (serve == nullptr) return Failure("the page server " + path + " lacks ExplodeLayersServe");
+  return serve(argc, argv);
 }
 
 // A run stopped by a signal leaves no temporary file beside its output.
@@ -60,6 +78,8 @@ int RunOne(const tools::ToolOptions& options) {
 
   tools::FileReport report;
   tools::PreviewScores scores;
+  // The process ends after this one run: the system takes the document back faster than freeing it would.
+  tools::KeepRunDocumentUntilExit();
   const bool preview = !options.preview.empty();
   int status = tools::ExplodeFile(options, input, output, &report, preview ? &scores : nullptr);
   if (!report.done) {
@@ -95,7 +115,7 @@ int main(int argc, char** argv) {
     std::cout << "explode-layers " << tools::ToolVersion() << "\n";
     return tools::kSuccess;
   }
-  if (options.serve) return tools::RunPageServer(options);
+  if (options.serve) return Serve(argc, argv);
   RemoveUnfinishedOnSignals();
   return options.IsBatch() ? tools::RunBatch(options) : RunOne(options);
 }

@@ -29,6 +29,30 @@ namespace {
 // The options file's key of the where-possible option.
 constexpr const char* kWherePossibleKey = "ZKEXPLODELAYERS_WHERE_POSSIBLE";
 
+bool keepRunDocument = false;
+// The document of the last run, kept for the process's exit when asked for.
+simhost::Host* keptHost = nullptr;
+
+// Owns the host of a run: frees it when the run ends, or keeps it until exit.
+class RunHost {
+ public:
+  RunHost() : _host(new simhost::Host) {}
+  ~RunHost() {
+    if (!keepRunDocument) {
+      delete _host;
+      return;
+    }
+    delete keptHost;
+    keptHost = _host;
+  }
+  RunHost(const RunHost&) = delete;
+  RunHost& operator=(const RunHost&) = delete;
+  simhost::Host& Get() { return *_host; }
+
+ private:
+  simhost::Host* _host;
+};
+
 // A private settings folder that exists for the run, with the options the command line turned on.
 class SettingsFolder {
  public:
@@ -171,6 +195,8 @@ void NameStaves(const musicxml::MxScore& score, const musicxml::MxHostBinding& b
   }
 }
 
+void KeepRunDocumentUntilExit() { keepRunDocument = true; }
+
 int ExplodeFile(const ToolOptions& options, const std::string& input, const std::string& output, FileReport* report,
                 PreviewScores* scores) {
   *report = FileReport();
@@ -180,7 +206,8 @@ int ExplodeFile(const ToolOptions& options, const std::string& input, const std:
   const std::string problem = ReadInput(input, &score);
   if (!problem.empty()) return Failed(report, kFailure, problem);
 
-  simhost::Host host;
+  RunHost runHost;
+  simhost::Host& host = runHost.Get();
   host.KeepCallLog(false);
   SettingsFolder privateSettings;
   host.settings.settingsFolder = options.settingsDir;

@@ -29,6 +29,12 @@ constexpr int kUsage = 2;
 int ExplodeFile(const ToolOptions& options, const std::string& input, const std::string& output, FileReport* report,
                 PreviewScores* scores = nullptr);
 
+// Lets the runs that follow leave their host document in memory when they end,
+// for the system to take back at the process's exit: a process that ends after
+// its one run skips freeing the document record by record. The last run's
+// document stays reachable from this file, so leak checks report nothing.
+void KeepRunDocumentUntilExit();
+
 // Fills in, from the score and the import's binding, the part and staff
 // names of staff reports the observer made.
 void NameStaves(const musicxml::MxScore& score, const musicxml::MxHostBinding& binding,

@@ -20,8 +20,7 @@ PluginRunner::~PluginRunner() {
   if (_handle != nullptr) dlclose(_handle);
 }
 
-std::string PluginRunner::DefaultPath(bool implode) {
-  const std::string library = implode ? "libzkimplodelayers.so" : "libzkexplodelayers.so";
+std::string PluginRunner::LibraryBesideTool(const std::string& library, const std::string& built) {
   std::vector<char> self(4096, 0);
   const ssize_t length = readlink("/proc/self/exe", self.data(), self.size() - 1);
   if (length > 0) {
@@ -30,10 +29,15 @@ std::string PluginRunner::DefaultPath(bool implode) {
     const std::string beside = folder + "/../lib/" + library;
     if (access(beside.c_str(), R_OK) == 0) return beside;
   }
+  return built;
+}
+
+std::string PluginRunner::DefaultPath(bool implode) {
+  const std::string library = implode ? "libzkimplodelayers.so" : "libzkexplodelayers.so";
 #if defined(ZK_BUILT_PLUGIN) && defined(ZK_BUILT_IMPLODE_PLUGIN)
-  return implode ? ZK_BUILT_IMPLODE_PLUGIN : ZK_BUILT_PLUGIN;
+  return LibraryBesideTool(library, implode ? ZK_BUILT_IMPLODE_PLUGIN : ZK_BUILT_PLUGIN);
 #else
-  return library;
+  return LibraryBesideTool(library, library);
 #endif
 }
 

@@ -33,6 +33,9 @@ class PluginRunner {
   // Answers the plug-in library built with the tool, found beside the tool's
   // own program: the explode's, or with `implode` the implode's.
   static std::string DefaultPath(bool implode = false);
+  // Answers a library found in the lib folder beside the tool's program, or
+  // `built` (where the build put it) when there is none there.
+  static std::string LibraryBesideTool(const std::string& library, const std::string& built);
 
  private:
 

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "tonaroframework/foundation/pkbase.h"
-#include "tonaroframework/smartshapes/pksmartshape.h"
 
 class PKExplodeStaffUndo;
 class PKMusicRegion;
@@ -54,6 +53,12 @@ class PKExplodeLayerProcessor : public __PKBase {
     kLeftAlone,           // left alone for a reason passages do not change
     kPassagesMayQualify,  // left alone: another layer holds music, or a chord is too large
   };
+  // An entry-attached smart shape of layer 1.
+  struct _ShapeStart {
+    std::uint16_t shape;        // shape number
+    std::int32_t startEntry;    // entry number of the shape's start
+    std::int32_t endEntry;      // entry number of its end
+  };
   // A run of measures of the selection, both ends included.
   struct _Passage {
     std::int16_t startMeasure;
@@ -77,7 +82,8 @@ class PKExplodeLayerProcessor : public __PKBase {
   // centred rests); when it does not, that save already wrote them as they end.
   bool _NewLayersChangeAfterFirstSave() const;
   // Decides once for every entry of the source layer whether it lies within
-  // the region, so that every layer sees the same answer; answers whether any does.
+  // the region, so that every layer sees the same answer, and notes which
+  // entries' copies need completing; answers whether any entry lies within.
   bool _FindSourceEntriesInRegion(std::int16_t staff);
   // Answers whether every entry of the layer knows it lies on `staff`.
   static bool _AllOnStaff(PKNoteEntryLayer* layer, std::int16_t staff);
@@ -100,9 +106,9 @@ class PKExplodeLayerProcessor : public __PKBase {
   // at source entry `index`, between the new entries at the same indexes;
   // false when the host refused a read or a save.
   bool _CarrySmartShapes(PKNoteEntryLayer* layer, std::int32_t index);
-  // Reads the measure marks of `measure` and the entry-attached shapes they
-  // name, unless they are the ones read last; false when the host refused a read.
-  bool _ReadMeasureShapes(std::uint16_t measure);
+  // Answers the entry-attached shapes named by the measure marks of
+  // `measure`, read on first use for the staff; null when the host refused a read.
+  const std::vector<_ShapeStart>* _ReadMeasureShapes(std::uint16_t measure);
   // Answers the index of the first source entry with that entry number, or -1.
   std::int32_t _FindSourceEntry(std::int32_t entryNumber);
   // Answers whether the option's key is set to exactly "1" in the options file.
@@ -116,21 +122,16 @@ class PKExplodeLayerProcessor : public __PKBase {
   // What puts the staff being processed back after a refused call; set inside ProcessStaff.
   PKExplodeStaffUndo* _undo = nullptr;
   std::vector<bool> _sourceInRegion;
+  // The source entries whose copies need more than their notes: those outside
+  // the region (filler rests) and those with articulations or smart shapes.
+  std::vector<std::int32_t> _sourceEntriesToComplete;
+  // Whether an entry of the source starts a tuplet.
+  bool _sourceStartsTuplets = false;
   // Source entry index by entry number (the first entry with it), made on first use per staff.
   std::unordered_map<std::int32_t, std::int32_t> _sourceIndexByEntry;
-  // The entry-attached shapes of the measure read last, for all the entries
-  // of that measure that carry shapes; read again for every new layer. The
-  // copies a layer gets start at its own entries, so they are never among the
-  // shapes it copies.
-  struct _ShapeStart {
-    int mark;                   // index among the measure's marks
-    std::int32_t startEntry;    // entry number of the shape's start
-    std::int32_t endEntry;      // entry number of its end
-  };
-  struct _MeasureShapes {
-    std::uint16_t measure = 0;  // 0: none read
-    std::unique_ptr<PKSmartShapeMeasureMarks> marks;
-    std::vector<_ShapeStart> starts;
-  };
-  _MeasureShapes _measureShapes;
+  // The entry-attached shapes of each measure of the staff that has been
+  // read, for all the entries of that measure that carry shapes: read once
+  // for all the new layers. The copies a layer gets start at its own
+  // entries, so they are never among the shapes a later layer copies.
+  std::unordered_map<std::uint16_t, std::vector<_ShapeStart>> _shapesByMeasure;
 };

@@ -155,6 +155,15 @@ PKExplodeLayerProcessor::_RangeOutcome PKExplodeLayerProcessor::_ExplodeRange(st
     PKExplodeStaffUndo*& field;
     ~UndoReset() { field = nullptr; }
   } resetUndo{_undo};
+  // The notes of all the new layers are given in one pass over layer 1,
+  // which calls no host service: nothing reaches the document before the
+  // first save either way.
+  _AdjustNewLayersNotes(table);
+  _newLayersHaveNotes = true;
+  struct NotesReset {
+    bool& field;
+    ~NotesReset() { field = false; }
+  } resetNotes{_newLayersHaveNotes};
   bool complete = true;
   for (std::int32_t k = largest - 1; k >= 1 && complete; --k) {
     undo.NoteLayerWritten(std::int16_t(k));
@@ -243,17 +252,31 @@ void PKExplodeLayerProcessor::AdjustLayerNotes(PKNoteEntryLayer* layer) {
   for (std::int32_t i = 0; i < layer->GetCount(); ++i) {
     PKNoteEntry* target = layer->GetItemAt(i);
     PKNoteEntry* source = _sourceLayer->GetItemAt(i);
-    if (target == nullptr || source == nullptr) continue;
-    if (!source->IsNote() || !_IsSourceEntryInRegion(i)) continue;
-    // The source loses a note for every layer made before this one.
-    const std::int32_t notesLeft = source->CountNotes();
-    if (layerIndex < notesLeft) {
-      source->MoveLowestNote(target);
-    } else if (_duplicateUnisons && notesLeft == 1) {
-      target->CopyNotes(source);
-    } else {
-      target->MakeRest();
+    if (target != nullptr && source != nullptr && _IsSourceEntryInRegion(i)) _GiveNote(source, target, layerIndex);
+  }
+}
+
+void PKExplodeLayerProcessor::_AdjustNewLayersNotes(const std::vector<std::unique_ptr<PKNoteEntryLayer>>& layers) {
+  for (std::int32_t i = 0; i < _sourceLayer->GetCount(); ++i) {
+    PKNoteEntry* source = _sourceLayer->GetItemAt(i);
+    if (source == nullptr || !_IsSourceEntryInRegion(i)) continue;
+    for (std::int32_t k = std::int32_t(layers.size()) - 1; k >= 1; --k) {
+      PKNoteEntry* target = layers[std::size_t(k)]->GetItemAt(i);
+      if (target != nullptr) _GiveNote(source, target, k);
     }
+  }
+}
+
+void PKExplodeLayerProcessor::_GiveNote(PKNoteEntry* source, PKNoteEntry* target, std::int32_t layerIndex) {
+  if (!source->IsNote()) return;
+  // The source loses a note for every layer made before this one.
+  const std::int32_t notesLeft = source->CountNotes();
+  if (layerIndex < notesLeft) {
+    source->MoveLowestNote(target);
+  } else if (_duplicateUnisons && notesLeft == 1) {
+    target->CopyNotes(source);
+  } else {
+    target->MakeRest();
   }
 }
 
@@ -266,7 +289,7 @@ void PKExplodeLayerProcessor::_MarkFillerRest(PKNoteEntry* entry) {
 }
 
 bool PKExplodeLayerProcessor::PostProcessLayer(PKNoteEntryLayer* layer) {
-  AdjustLayerNotes(layer);
+  if (!_newLayersHaveNotes) AdjustLayerNotes(layer);
   if (!layer->Save()) return false;
   // The save reloads frames that received entry numbers; the entries must
   // still pair one to one with the source's, and each must have its number

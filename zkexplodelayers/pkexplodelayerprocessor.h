@@ -32,8 +32,9 @@ class PKExplodeLayerProcessor : public __PKBase {
   std::int32_t ScanLargestChord();
   // Gives each entry of a new layer its note or rest, taken from the source layer.
   void AdjustLayerNotes(PKNoteEntryLayer* layer);
-  // Completes a new layer: its notes, its first save, the tuplets of layer 1,
-  // and the entries outside the region; answers false when the first save failed.
+  // Completes a new layer: its notes (unless the staff's new layers were all
+  // given theirs at once), its first save, the tuplets of layer 1, and the
+  // entries outside the region; answers false when the first save failed.
   bool PostProcessLayer(PKNoteEntryLayer* layer);
   // Makes every rest of the layer movable and places it on the middle line of
   // its staff, the filler rests outside the region four steps above the top
@@ -100,6 +101,14 @@ class PKExplodeLayerProcessor : public __PKBase {
   }
   // Answers whether source entry `index` lies within the region.
   bool _IsSourceEntryInRegion(std::int32_t index) const;
+  // Gives the entries of every new layer of `layers` (slot k holds layer
+  // index k, slot 0 none) their notes in one pass over the source layer; at
+  // each entry the highest layer first, as AdjustLayerNotes on each layer
+  // from the highest down does.
+  void _AdjustNewLayersNotes(const std::vector<std::unique_ptr<PKNoteEntryLayer>>& layers);
+  // Gives one entry of new layer `layerIndex` its note, or a rest, from the
+  // source entry at the same index within the region.
+  void _GiveNote(PKNoteEntry* source, PKNoteEntry* target, std::int32_t layerIndex);
   // Sets the mark of a rest made outside the region.
   static void _MarkFillerRest(PKNoteEntry* entry);
   // Gives the new layer copies of the entry-attached smart shapes that start
@@ -119,6 +128,8 @@ class PKExplodeLayerProcessor : public __PKBase {
   bool _wherePossible = false;
   PKMusicRegion* _region = nullptr;
   PKNoteEntryLayer* _sourceLayer = nullptr;
+  // Whether the new layers of the staff being processed have their notes already.
+  bool _newLayersHaveNotes = false;
   // What puts the staff being processed back after a refused call; set inside ProcessStaff.
   PKExplodeStaffUndo* _undo = nullptr;
   std::vector<bool> _sourceInRegion;

@@ -84,7 +84,7 @@ std::vector<PKExplodeLayerProcessor::_Passage> PKExplodeLayerProcessor::_FindPas
   for (std::int32_t i = 0; i < source.GetCount(); ++i) mark(source.GetItemAt(i), true);
   for (std::int32_t i = 0; i < source.GetCount(); ++i) {
     PKNoteEntry* entry = source.GetItemAt(i);
-    if (entry->IsNote() && entry->GetCount() > kLargestChordExploded) mark(entry, false);
+    if (entry->IsNote() && entry->CountNotes() > kLargestChordExploded) mark(entry, false);
   }
   // Music in another layer closes its measure, whether the host shows that layer or not.
   for (std::int16_t index = 1; index < layerCount; ++index) {

@@ -303,7 +303,9 @@ TEST_F(PKNoteEntryTest, MoveLowestNoteIsCopyNoteThenDeleteNoteOfTheLowest) {
       Music(2, 1, 1, std::string(chord) + "/2 A3/2");
       LoadedEntries calls(1, 1, 1);
       LoadedEntries moves(2, 1, 1);
-      if (objectsMade) ASSERT_GT(moves[0]->GetCount(), 0);
+      if (objectsMade) {
+        ASSERT_GT(moves[0]->GetCount(), 0);
+      }
       while (calls[0]->IsNote()) {
         PKNote* lowest = calls[0]->FindLowestNote(nullptr);
         calls[1]->CopyNote(lowest);

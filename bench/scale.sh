@@ -24,7 +24,8 @@
 #
 #   bench/scale.sh [RUNS]        (default 5 runs of each program per size)
 # BUILD (default build/native) names the build folder; SIZES, MARKED_SIZES and
-# REALISTIC_SIZES override the sizes; CORPUS=0 skips the real pieces; BIN
+# REALISTIC_SIZES override the sizes (empty or 0 skips that kind of score);
+# CORPUS=0 skips the real pieces; BIN
 # names a folder of programs already built (nothing is built then).
 # The machine may be shared: every ratio compares runs made alternately in the
 # same minutes, and the figures are medians.
@@ -32,9 +33,9 @@ set -eu
 cd "$(dirname "$0")/.."
 RUNS=${1:-5}
 BUILD=${BUILD:-build/native}
-SIZES=${SIZES:-"4000 16000"}
-MARKED_SIZES=${MARKED_SIZES:-"1000 4000"}
-REALISTIC_SIZES=${REALISTIC_SIZES:-"1000 4000"}
+SIZES=${SIZES-"4000 16000"}
+MARKED_SIZES=${MARKED_SIZES-"1000 4000"}
+REALISTIC_SIZES=${REALISTIC_SIZES-"1000 4000"}
 CORPUS=${CORPUS:-1}
 REAL=${REAL:-../shared/corpus/real}
 MUSESCORE_SIZE=${MUSESCORE_SIZE:-1000}
@@ -75,12 +76,14 @@ header() {
   printf '%-8s %9s %9s %7s %9s %9s %7s %10s %10s %7s\n' "$1" tool_s floor_s ratio tool_cpu floor_cpu ratio tool_MB floor_MB ratio
 }
 
-# table KIND SIZES TOOL_OPTIONS [GENERATOR OPTION]: the table of one kind of score, then its growth.
+# table KIND SIZES TOOL_OPTIONS [GENERATOR OPTION]: the table of one kind of score, then its growth;
+# nothing when SIZES is empty or 0.
 table() {
   kind=$1
   sizes=$2
   options=$3
   shift 3
+  case "$sizes" in "" | 0) return 0 ;; esac
   echo "$kind"
   header measures
   : >"$WORK/growth"

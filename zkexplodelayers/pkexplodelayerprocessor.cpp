@@ -1,5 +1,6 @@
 #include "zkexplodelayers/pkexplodelayerprocessor.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -83,7 +84,7 @@ std::vector<PKExplodeLayerProcessor::_Passage> PKExplodeLayerProcessor::_FindPas
   for (std::int32_t i = 0; i < source.GetCount(); ++i) mark(source.GetItemAt(i), true);
   for (std::int32_t i = 0; i < source.GetCount(); ++i) {
     PKNoteEntry* entry = source.GetItemAt(i);
-    if (entry->IsNote() && entry->GetCount() > kLargestChordExploded) mark(entry, false);
+    if (entry->IsNote() && entry->CountNotes() > kLargestChordExploded) mark(entry, false);
   }
   // Music in another layer closes its measure, whether the host shows that layer or not.
   for (std::int16_t index = 1; index < layerCount; ++index) {
@@ -154,6 +155,15 @@ PKExplodeLayerProcessor::_RangeOutcome PKExplodeLayerProcessor::_ExplodeRange(st
     PKExplodeStaffUndo*& field;
     ~UndoReset() { field = nullptr; }
   } resetUndo{_undo};
+  // The notes of all the new layers are given in one pass over layer 1,
+  // which calls no host service: nothing reaches the document before the
+  // first save either way.
+  _AdjustNewLayersNotes(table);
+  _newLayersHaveNotes = true;
+  struct NotesReset {
+    bool& field;
+    ~NotesReset() { field = false; }
+  } resetNotes{_newLayersHaveNotes};
   bool complete = true;
   for (std::int32_t k = largest - 1; k >= 1 && complete; --k) {
     undo.NoteLayerWritten(std::int16_t(k));
@@ -194,13 +204,7 @@ bool PKExplodeLayerProcessor::_LoadOtherLayersEmpty(std::int16_t staff, std::int
 }
 
 bool PKExplodeLayerProcessor::_NewLayersChangeAfterFirstSave() const {
-  if (_centerRests) return true;
-  for (std::int32_t i = 0; i < _sourceLayer->GetCount(); ++i) {
-    PKNoteEntry* entry = _sourceLayer->GetItemAt(i);
-    if (!_IsSourceEntryInRegion(i)) return true;  // a filler rest
-    if (entry->GetTupletStartFlag() || entry->GetArticulationFlag() || entry->GetSmartShapeFlag()) return true;
-  }
-  return false;
+  return _centerRests || _sourceStartsTuplets || !_sourceEntriesToComplete.empty();
 }
 
 bool PKExplodeLayerProcessor::_FindSourceEntriesInRegion(std::int16_t staff) {
@@ -209,12 +213,20 @@ bool PKExplodeLayerProcessor::_FindSourceEntriesInRegion(std::int16_t staff) {
   // would leave that chord whole while the rest of the staff is exploded.
   _sourceInRegion.assign(std::size_t(_sourceLayer->GetCount()), false);
   _sourceIndexByEntry.clear();
+  _sourceEntriesToComplete.clear();
+  _sourceStartsTuplets = false;
+  _shapesByMeasure.clear();
   if (!_region->IsStaffIncluded(staff)) return false;
   bool any = false;
+  // The same pass notes what each new layer needs beyond its notes, so that
+  // completing a layer visits only the entries that need it.
   for (std::int32_t i = 0; i < _sourceLayer->GetCount(); ++i) {
     PKNoteEntry* entry = _sourceLayer->GetItemAt(i);
-    _sourceInRegion[std::size_t(i)] = _region->IsMeasurePosWithin(entry->GetMeasure(), entry->GetMeasurePos());
-    any = any || _sourceInRegion[std::size_t(i)];
+    const bool within = _region->IsMeasurePosWithin(entry->GetMeasure(), entry->GetMeasurePos());
+    _sourceInRegion[std::size_t(i)] = within;
+    any = any || within;
+    _sourceStartsTuplets = _sourceStartsTuplets || entry->GetTupletStartFlag();
+    if (!within || entry->GetArticulationFlag() || entry->GetSmartShapeFlag()) _sourceEntriesToComplete.push_back(i);
   }
   return any;
 }
@@ -229,7 +241,7 @@ std::int32_t PKExplodeLayerProcessor::ScanLargestChord() {
   for (std::int32_t i = 0; i < _sourceLayer->GetCount(); ++i) {
     PKNoteEntry* entry = _sourceLayer->GetItemAt(i);
     if (entry == nullptr || !entry->IsNote()) continue;
-    if (entry->GetCount() > largest) largest = entry->GetCount();
+    largest = std::max<std::int32_t>(largest, entry->CountNotes());
   }
   return largest;
 }
@@ -240,19 +252,31 @@ void PKExplodeLayerProcessor::AdjustLayerNotes(PKNoteEntryLayer* layer) {
   for (std::int32_t i = 0; i < layer->GetCount(); ++i) {
     PKNoteEntry* target = layer->GetItemAt(i);
     PKNoteEntry* source = _sourceLayer->GetItemAt(i);
-    if (target == nullptr || source == nullptr) continue;
-    if (!source->IsNote() || !_IsSourceEntryInRegion(i)) continue;
-    // The source loses a note for every layer made before this one.
-    const std::int32_t notesLeft = source->GetCount();
-    if (layerIndex < notesLeft) {
-      PKNote* lowest = source->FindLowestNote(nullptr);
-      target->CopyNote(lowest);
-      source->DeleteNote(lowest);
-    } else if (_duplicateUnisons && notesLeft == 1) {
-      target->CopyNotes(source);
-    } else {
-      target->MakeRest();
+    if (target != nullptr && source != nullptr && _IsSourceEntryInRegion(i)) _GiveNote(source, target, layerIndex);
+  }
+}
+
+void PKExplodeLayerProcessor::_AdjustNewLayersNotes(const std::vector<std::unique_ptr<PKNoteEntryLayer>>& layers) {
+  for (std::int32_t i = 0; i < _sourceLayer->GetCount(); ++i) {
+    PKNoteEntry* source = _sourceLayer->GetItemAt(i);
+    if (source == nullptr || !_IsSourceEntryInRegion(i)) continue;
+    for (std::int32_t k = std::int32_t(layers.size()) - 1; k >= 1; --k) {
+      PKNoteEntry* target = layers[std::size_t(k)]->GetItemAt(i);
+      if (target != nullptr) _GiveNote(source, target, k);
     }
+  }
+}
+
+void PKExplodeLayerProcessor::_GiveNote(PKNoteEntry* source, PKNoteEntry* target, std::int32_t layerIndex) {
+  if (!source->IsNote()) return;
+  // The source loses a note for every layer made before this one.
+  const std::int32_t notesLeft = source->CountNotes();
+  if (layerIndex < notesLeft) {
+    source->MoveLowestNote(target);
+  } else if (_duplicateUnisons && notesLeft == 1) {
+    target->CopyNotes(source);
+  } else {
+    target->MakeRest();
   }
 }
 
@@ -265,18 +289,17 @@ void PKExplodeLayerProcessor::_MarkFillerRest(PKNoteEntry* entry) {
 }
 
 bool PKExplodeLayerProcessor::PostProcessLayer(PKNoteEntryLayer* layer) {
-  _measureShapes = _MeasureShapes();
-  AdjustLayerNotes(layer);
+  if (!_newLayersHaveNotes) AdjustLayerNotes(layer);
   if (!layer->Save()) return false;
   // The save reloads frames that received entry numbers; the entries must
   // still pair one to one with the source's, and each must have its number
   // (a refused reload leaves them without).
-  if (layer->GetCount() != _sourceLayer->GetCount()) return false;
-  for (std::int32_t i = 0; i < layer->GetCount(); ++i)
-    if (layer->GetItemAt(i) == nullptr || layer->GetItemAt(i)->GetEntryNumber() == 0) return false;
-  // The new entries have numbers now: the tuplets of layer 1 can be keyed by them.
-  if (!layer->CloneTuplets(_sourceLayer)) return false;
-  for (std::int32_t i = 0; i < _sourceLayer->GetCount(); ++i) {
+  if (layer->GetCount() != _sourceLayer->GetCount() || layer->HoldsUnsavedEntry()) return false;
+  // The new entries have numbers now: the tuplets of layer 1 can be keyed by
+  // them. Without a tuplet in layer 1 there is nothing to carry.
+  if (_sourceStartsTuplets && !layer->CloneTuplets(_sourceLayer)) return false;
+  // The other entries have their notes and keep the flags of their copies.
+  for (const std::int32_t i : _sourceEntriesToComplete) {
     PKNoteEntry* source = _sourceLayer->GetItemAt(i);
     PKNoteEntry* target = layer->GetItemAt(i);
     if (source == nullptr || target == nullptr) continue;
@@ -331,44 +354,48 @@ std::int32_t PKExplodeLayerProcessor::_FindSourceEntry(std::int32_t entryNumber)
   return found == _sourceIndexByEntry.end() ? -1 : found->second;
 }
 
-bool PKExplodeLayerProcessor::_ReadMeasureShapes(std::uint16_t measure) {
-  if (_measureShapes.measure == measure && _measureShapes.marks != nullptr) return true;
-  _measureShapes = _MeasureShapes();
-  auto marks = std::make_unique<PKSmartShapeMeasureMarks>();
-  marks->LoadAllForItem(measure);
-  if (!_ConfirmedEnd<PKSmartShapeMeasureMark>(measure, marks->GetCount())) return false;
+const std::vector<PKExplodeLayerProcessor::_ShapeStart>* PKExplodeLayerProcessor::_ReadMeasureShapes(
+    std::uint16_t measure) {
+  auto known = _shapesByMeasure.find(measure);
+  if (known != _shapesByMeasure.end()) return &known->second;
+  PKSmartShapeMeasureMarks marks;
+  marks.LoadAllForItem(measure);
+  if (!_ConfirmedEnd<PKSmartShapeMeasureMark>(measure, marks.GetCount())) return nullptr;
+  std::vector<_ShapeStart> starts;
   // Neither shape needs its centre shapes: the copy gets new ones from
   // SaveNewEverything, so they are not loaded.
-  for (int m = 0; m < marks->GetCount(); ++m) {
-    std::unique_ptr<PKSmartShape> shape(marks->GetMarkAt(m)->CreateSmartShape(false));
+  for (int m = 0; m < marks.GetCount(); ++m) {
+    std::unique_ptr<PKSmartShape> shape(marks.GetMarkAt(m)->CreateSmartShape(false));
     if (shape == nullptr) {
       // A mark whose shape is missing is skipped; one that loads when asked
       // again was refused the first time.
-      std::unique_ptr<PKSmartShape> again(marks->GetMarkAt(m)->CreateSmartShape(false));
-      if (again != nullptr) return false;
+      std::unique_ptr<PKSmartShape> again(marks.GetMarkAt(m)->CreateSmartShape(false));
+      if (again != nullptr) return nullptr;
       continue;
     }
     if (shape->IsEntryAttached())
-      _measureShapes.starts.push_back(
-          _ShapeStart{m, shape->GetStartSegment()->GetEntryNumber(), shape->GetEndSegment()->GetEntryNumber()});
+      starts.push_back(_ShapeStart{marks.GetMarkAt(m)->GetShapeNumber(), shape->GetStartSegment()->GetEntryNumber(),
+                                   shape->GetEndSegment()->GetEntryNumber()});
   }
-  _measureShapes.measure = measure;
-  _measureShapes.marks = std::move(marks);
-  return true;
+  return &_shapesByMeasure.emplace(measure, std::move(starts)).first->second;
 }
 
 bool PKExplodeLayerProcessor::_CarrySmartShapes(PKNoteEntryLayer* layer, std::int32_t index) {
   PKNoteEntry* source = _sourceLayer->GetItemAt(index);
   PKNoteEntry* target = layer->GetItemAt(index);
-  if (!_ReadMeasureShapes(std::uint16_t(source->GetMeasure()))) return false;
-  for (const _ShapeStart& start : _measureShapes.starts) {
+  const std::vector<_ShapeStart>* starts = _ReadMeasureShapes(std::uint16_t(source->GetMeasure()));
+  if (starts == nullptr) return false;
+  for (const _ShapeStart& start : *starts) {
     // Shapes are copied from their start entry only, and only when their end
     // entry is among the loaded entries.
     if (start.startEntry != std::int32_t(source->GetEntryNumber())) continue;
     const std::int32_t end = _FindSourceEntry(start.endEntry);
     if (end < 0) continue;
     PKNoteEntry* endTarget = layer->GetItemAt(end);
-    std::unique_ptr<PKSmartShape> copy(_measureShapes.marks->GetMarkAt(start.mark)->CreateSmartShape(false));
+    // The copy is loaded afresh from the shape's record, as its mark loads it.
+    PKSmartShapeMeasureMark mark;
+    mark.SetShapeNumber(start.shape);
+    std::unique_ptr<PKSmartShape> copy(mark.CreateSmartShape(false));
     if (copy == nullptr || endTarget == nullptr) return false;
     copy->GetStartSegment()->SetEntryNumber(std::int32_t(target->GetEntryNumber()));
     copy->GetEndSegment()->SetEntryNumber(std::int32_t(endTarget->GetEntryNumber()));

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "tonaroframework/foundation/pkbase.h"
-#include "tonaroframework/smartshapes/pksmartshape.h"
 
 class PKExplodeStaffUndo;
 class PKMusicRegion;
@@ -33,8 +32,9 @@ class PKExplodeLayerProcessor : public __PKBase {
   std::int32_t ScanLargestChord();
   // Gives each entry of a new layer its note or rest, taken from the source layer.
   void AdjustLayerNotes(PKNoteEntryLayer* layer);
-  // Completes a new layer: its notes, its first save, the tuplets of layer 1,
-  // and the entries outside the region; answers false when the first save failed.
+  // Completes a new layer: its notes (unless the staff's new layers were all
+  // given theirs at once), its first save, the tuplets of layer 1, and the
+  // entries outside the region; answers false when the first save failed.
   bool PostProcessLayer(PKNoteEntryLayer* layer);
   // Makes every rest of the layer movable and places it on the middle line of
   // its staff, the filler rests outside the region four steps above the top
@@ -53,6 +53,12 @@ class PKExplodeLayerProcessor : public __PKBase {
     kDone,                // exploded, or put back after a refused call
     kLeftAlone,           // left alone for a reason passages do not change
     kPassagesMayQualify,  // left alone: another layer holds music, or a chord is too large
+  };
+  // An entry-attached smart shape of layer 1.
+  struct _ShapeStart {
+    std::uint16_t shape;        // shape number
+    std::int32_t startEntry;    // entry number of the shape's start
+    std::int32_t endEntry;      // entry number of its end
   };
   // A run of measures of the selection, both ends included.
   struct _Passage {
@@ -77,7 +83,8 @@ class PKExplodeLayerProcessor : public __PKBase {
   // centred rests); when it does not, that save already wrote them as they end.
   bool _NewLayersChangeAfterFirstSave() const;
   // Decides once for every entry of the source layer whether it lies within
-  // the region, so that every layer sees the same answer; answers whether any does.
+  // the region, so that every layer sees the same answer, and notes which
+  // entries' copies need completing; answers whether any entry lies within.
   bool _FindSourceEntriesInRegion(std::int16_t staff);
   // Answers whether every entry of the layer knows it lies on `staff`.
   static bool _AllOnStaff(PKNoteEntryLayer* layer, std::int16_t staff);
@@ -94,15 +101,23 @@ class PKExplodeLayerProcessor : public __PKBase {
   }
   // Answers whether source entry `index` lies within the region.
   bool _IsSourceEntryInRegion(std::int32_t index) const;
+  // Gives the entries of every new layer of `layers` (slot k holds layer
+  // index k, slot 0 none) their notes in one pass over the source layer; at
+  // each entry the highest layer first, as AdjustLayerNotes on each layer
+  // from the highest down does.
+  void _AdjustNewLayersNotes(const std::vector<std::unique_ptr<PKNoteEntryLayer>>& layers);
+  // Gives one entry of new layer `layerIndex` its note, or a rest, from the
+  // source entry at the same index within the region.
+  void _GiveNote(PKNoteEntry* source, PKNoteEntry* target, std::int32_t layerIndex);
   // Sets the mark of a rest made outside the region.
   static void _MarkFillerRest(PKNoteEntry* entry);
   // Gives the new layer copies of the entry-attached smart shapes that start
   // at source entry `index`, between the new entries at the same indexes;
   // false when the host refused a read or a save.
   bool _CarrySmartShapes(PKNoteEntryLayer* layer, std::int32_t index);
-  // Reads the measure marks of `measure` and the entry-attached shapes they
-  // name, unless they are the ones read last; false when the host refused a read.
-  bool _ReadMeasureShapes(std::uint16_t measure);
+  // Answers the entry-attached shapes named by the measure marks of
+  // `measure`, read on first use for the staff; null when the host refused a read.
+  const std::vector<_ShapeStart>* _ReadMeasureShapes(std::uint16_t measure);
   // Answers the index of the first source entry with that entry number, or -1.
   std::int32_t _FindSourceEntry(std::int32_t entryNumber);
   // Answers whether the option's key is set to exactly "1" in the options file.
@@ -113,24 +128,21 @@ class PKExplodeLayerProcessor : public __PKBase {
   bool _wherePossible = false;
   PKMusicRegion* _region = nullptr;
   PKNoteEntryLayer* _sourceLayer = nullptr;
+  // Whether the new layers of the staff being processed have their notes already.
+  bool _newLayersHaveNotes = false;
   // What puts the staff being processed back after a refused call; set inside ProcessStaff.
   PKExplodeStaffUndo* _undo = nullptr;
   std::vector<bool> _sourceInRegion;
+  // The source entries whose copies need more than their notes: those outside
+  // the region (filler rests) and those with articulations or smart shapes.
+  std::vector<std::int32_t> _sourceEntriesToComplete;
+  // Whether an entry of the source starts a tuplet.
+  bool _sourceStartsTuplets = false;
   // Source entry index by entry number (the first entry with it), made on first use per staff.
   std::unordered_map<std::int32_t, std::int32_t> _sourceIndexByEntry;
-  // The entry-attached shapes of the measure read last, for all the entries
-  // of that measure that carry shapes; read again for every new layer. The
-  // copies a layer gets start at its own entries, so they are never among the
-  // shapes it copies.
-  struct _ShapeStart {
-    int mark;                   // index among the measure's marks
-    std::int32_t startEntry;    // entry number of the shape's start
-    std::int32_t endEntry;      // entry number of its end
-  };
-  struct _MeasureShapes {
-    std::uint16_t measure = 0;  // 0: none read
-    std::unique_ptr<PKSmartShapeMeasureMarks> marks;
-    std::vector<_ShapeStart> starts;
-  };
-  _MeasureShapes _measureShapes;
+  // The entry-attached shapes of each measure of the staff that has been
+  // read, for all the entries of that measure that carry shapes: read once
+  // for all the new layers. The copies a layer gets start at its own
+  // entries, so they are never among the shapes a later layer copies.
+  std::unordered_map<std::uint16_t, std::vector<_ShapeStart>> _shapesByMeasure;
 };

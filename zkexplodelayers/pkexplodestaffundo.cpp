@@ -53,10 +53,16 @@ bool DeleteEntryRecord(EXTAG tag, std::int32_t entryNumber, std::int16_t inci) {
 
 PKExplodeStaffUndo::PKExplodeStaffUndo(PKNoteEntryLayer* source)
     : _staff(source->GetStaff()), _startMeasure(source->GetStartMeasure()) {
+  std::size_t total = 0;
+  for (int k = 0; k < source->GetFrameCount(); ++k) total += std::size_t(EntryCount(source->GetFrame(k)));
+  _sourceRecords.reserve(total);
+  _measureStarts.reserve(std::size_t(source->GetFrameCount()) + 1);
+  _measureStarts.push_back(0);
   for (int k = 0; k < source->GetFrameCount(); ++k) {
     const EXTGF2005a* frame = source->GetFrame(k);
     const int count = EntryCount(frame);
-    _sourceRecords.emplace_back(count > 0 ? frame->entries : nullptr, count > 0 ? frame->entries + count : nullptr);
+    if (count > 0) _sourceRecords.insert(_sourceRecords.end(), frame->entries, frame->entries + count);
+    _measureStarts.push_back(_sourceRecords.size());
   }
 }
 
@@ -79,15 +85,16 @@ bool PKExplodeStaffUndo::Restore() {
 
 bool PKExplodeStaffUndo::_RestoreSource() {
   const std::int16_t slot = HK_InstToSlot(_staff, 0, kVersion);
-  for (std::size_t k = 0; k < _sourceRecords.size(); ++k) {
-    const std::vector<EXENTRY>& records = _sourceRecords[k];
+  for (std::size_t k = 0; k + 1 < _measureStarts.size(); ++k) {
+    const EXENTRY* records = _sourceRecords.data() + _measureStarts[k];
+    const std::size_t count = _measureStarts[k + 1] - _measureStarts[k];
     LoadedFrame loaded{HK_LoadTGF(0, slot, std::int16_t(_startMeasure + int(k)), 0, kCopyLoad, kVersion)};
     // Explode never changes how many entries layer 1 holds.
-    if (loaded.frame == nullptr || EntryCount(loaded.frame) != int(records.size())) return false;
-    if (records.empty()) continue;
-    const std::size_t bytes = records.size() * sizeof(EXENTRY);
-    if (std::memcmp(loaded.frame->entries, records.data(), bytes) == 0) continue;  // never saved
-    std::memcpy(static_cast<void*>(loaded.frame->entries), records.data(), bytes);
+    if (loaded.frame == nullptr || std::size_t(EntryCount(loaded.frame)) != count) return false;
+    if (count == 0) continue;
+    const std::size_t bytes = count * sizeof(EXENTRY);
+    if (std::memcmp(loaded.frame->entries, records, bytes) == 0) continue;  // never saved
+    std::memcpy(static_cast<void*>(loaded.frame->entries), records, bytes);
     if (!SaveAsTheyWere(loaded.frame)) return false;
   }
   return true;
@@ -112,7 +119,7 @@ bool PKExplodeStaffUndo::_DeleteShape(std::uint16_t shape) {
 bool PKExplodeStaffUndo::_EmptyLayer(std::int16_t layer) {
   const std::int16_t slot = HK_InstToSlot(_staff, 0, kVersion);
   bool complete = true;
-  for (std::size_t k = 0; k < _sourceRecords.size(); ++k) {
+  for (std::size_t k = 0; k + 1 < _measureStarts.size(); ++k) {
     LoadedFrame loaded{HK_LoadTGF(0, slot, std::int16_t(_startMeasure + int(k)), layer, kCopyLoad, kVersion)};
     if (loaded.frame == nullptr) {
       complete = false;

@@ -39,8 +39,11 @@ class PKExplodeStaffUndo {
 
   std::int16_t _staff;
   std::int16_t _startMeasure;
-  // The source's records per measure of the range, as the document held them.
-  std::vector<std::vector<EXENTRY>> _sourceRecords;
+  // The source's records as the document held them, measure after measure:
+  // those of measure start + k are _sourceRecords[_measureStarts[k]] up to
+  // _sourceRecords[_measureStarts[k + 1]]. Two arrays for the whole staff.
+  std::vector<EXENTRY> _sourceRecords;
+  std::vector<std::size_t> _measureStarts;
   bool _sourceWritten = false;
   std::vector<std::int16_t> _layersWritten;
   std::vector<std::uint16_t> _shapes;

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "entrytestsupport.h"
 #include "tonaroframework/entries/pknotepitches.h"
@@ -268,6 +269,85 @@ TEST_F(PKNoteEntryTest, CopyNoteLeavesOneNoteWithID1) {
   layer[1]->CopyNote(NoteAt(layer[1], 1));
   EXPECT_EQ(Displacements(layer[1]), (Ints{5}));
   EXPECT_EQ(NoteIDs(layer[1]), (Ints{1}));
+}
+
+// The bytes MoveLowestNote must leave: those of the two calls it stands for.
+struct NoteBytes {
+  std::int16_t noteCount;
+  std::uint32_t flags;
+  EXNOTE notes[kMaxEntryNotes];
+};
+
+NoteBytes BytesOf(const PKNoteEntry* entry) {
+  NoteBytes bytes;
+  std::memset(&bytes, 0, sizeof bytes);
+  bytes.noteCount = entry->GetRecord()->noteCount;
+  bytes.flags = entry->GetRecord()->flags;
+  std::memcpy(bytes.notes, entry->GetRecord()->notes, sizeof bytes.notes);
+  return bytes;
+}
+
+bool SameBytes(const NoteBytes& a, const NoteBytes& b) {
+  return a.noteCount == b.noteCount && a.flags == b.flags && std::memcmp(a.notes, b.notes, sizeof a.notes) == 0;
+}
+
+TEST_F(PKNoteEntryTest, MoveLowestNoteIsCopyNoteThenDeleteNoteOfTheLowest) {
+  // Each chord gives its notes away from the bottom until it is a rest; staff
+  // 1 through the two calls, staff 2 through MoveLowestNote, with its note
+  // objects made beforehand or not.
+  const char* const chords[] = {"G4-C4-E4-B4", "F#4-Fb4-F4", "E4-E4", "C5-C4-C5", "D4"};
+  for (const char* chord : chords) {
+    for (const bool objectsMade : {false, true}) {
+      SCOPED_TRACE(std::string(chord) + (objectsMade ? ", note objects made" : ", note objects not made"));
+      Music(1, 1, 1, std::string(chord) + "/2 A3/2");
+      Music(2, 1, 1, std::string(chord) + "/2 A3/2");
+      LoadedEntries calls(1, 1, 1);
+      LoadedEntries moves(2, 1, 1);
+      if (objectsMade) {
+        ASSERT_GT(moves[0]->GetCount(), 0);
+      }
+      while (calls[0]->IsNote()) {
+        PKNote* lowest = calls[0]->FindLowestNote(nullptr);
+        calls[1]->CopyNote(lowest);
+        calls[0]->DeleteNote(lowest);
+        ASSERT_TRUE(moves[0]->MoveLowestNote(moves[1]));
+        EXPECT_TRUE(SameBytes(BytesOf(calls[0]), BytesOf(moves[0])));
+        EXPECT_TRUE(SameBytes(BytesOf(calls[1]), BytesOf(moves[1])));
+        EXPECT_EQ(Displacements(moves[0]), Displacements(calls[0]));
+        EXPECT_EQ(NoteIDs(moves[1]), NoteIDs(calls[1]));
+      }
+      EXPECT_TRUE(moves[0]->IsRest());
+      EXPECT_FALSE(moves[0]->MoveLowestNote(moves[1])) << "a rest has no note to give";
+    }
+  }
+}
+
+TEST_F(PKNoteEntryTest, MoveLowestNoteRefusesItselfAndNoTarget) {
+  Music(1, 1, 1, "C4-E4/2 r/2");
+  LoadedEntries layer(1, 1, 1);
+  const NoteBytes before = BytesOf(layer[0]);
+  EXPECT_FALSE(layer[0]->MoveLowestNote(layer[0]));
+  EXPECT_FALSE(layer[0]->MoveLowestNote(nullptr));
+  EXPECT_TRUE(SameBytes(before, BytesOf(layer[0])));
+  // Another view of the same record goes through the note objects.
+  std::unique_ptr<PKNoteEntry> view(layer[0]->CreateShallowClone());
+  EXPECT_TRUE(layer[0]->MoveLowestNote(view.get()));
+  EXPECT_EQ(Displacements(layer[0]), (Ints{2}));
+}
+
+TEST_F(PKNoteEntryTest, CountNotesAnswersTheCountWithoutMakingTheNotes) {
+  Music(1, 1, 1, "C4-E4-G4/4 r/4 D4/2");
+  LoadedEntries layer(1, 1, 1);
+  const int expected[] = {3, 0, 1};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(layer[i]->CountNotes(), expected[i]);
+    EXPECT_TRUE(layer[i]->_ElementsDeferred());
+    EXPECT_EQ(layer[i]->GetCount(), expected[i]);
+    EXPECT_EQ(layer[i]->CountNotes(), expected[i]);
+  }
+  // Once made, the objects are what is counted.
+  layer[0]->DeleteNote(NoteAt(layer[0], 1));
+  EXPECT_EQ(layer[0]->CountNotes(), 2);
 }
 
 TEST_F(PKNoteEntryTest, CopyNotesAndCopyEntry) {

@@ -160,11 +160,54 @@ void PKNoteEntry::CopyNotes(PKNoteEntry* source) {
 void PKNoteEntry::CopyNote(PKNote* note) {
   if (note == nullptr || _record == nullptr) return;
   // Copied first: the note may view one of this entry's own records.
-  EXNOTE copy = *note->GetNoteRecord();
-  copy.noteID = 1;
-  _record->notes[0] = copy;
+  _SetOnlyNote(*note->GetNoteRecord());
+}
+
+void PKNoteEntry::_SetOnlyNote(EXNOTE note) {
+  note.noteID = 1;
+  _record->notes[0] = note;
   _record->noteCount = 1;
   _UpdateNoteCollection();
+}
+
+int PKNoteEntry::CountNotes() const {
+  // Unmade note objects would be made one per usable note record.
+  if (_ElementsDeferred()) return _record == nullptr ? 0 : UsableNoteCount(_record);
+  return GetCount();
+}
+
+bool PKNoteEntry::MoveLowestNote(PKNoteEntry* target) {
+  if (target == nullptr || target == this || _record == nullptr || target->_record == nullptr) return false;
+  // With note objects made, or a target viewing this very record, the notes
+  // are moved through the objects, as the two calls do.
+  if (!_ElementsDeferred() || target->_record == _record) {
+    PKNote* lowest = FindLowestNote(nullptr);
+    if (lowest == nullptr) return false;
+    target->CopyNote(lowest);
+    DeleteNote(lowest);
+    return true;
+  }
+  const int count = UsableNoteCount(_record);
+  if (count == 0) return false;
+  // The same choice as FindLowestNote: the first of the lowest in note order.
+  int lowest = 0;
+  for (int i = 1; i < count; ++i) {
+    const EXNOTE& note = _record->notes[i];
+    const EXNOTE& choice = _record->notes[lowest];
+    if (note.displacement != choice.displacement ? note.displacement < choice.displacement
+                                                 : note.raiseLower < choice.raiseLower)
+      lowest = i;
+  }
+  target->_SetOnlyNote(_record->notes[lowest]);
+  if (count == 1) {
+    MakeRest();
+    return true;
+  }
+  // The notes after it close the gap, as packing the notes left does; the
+  // last record stays as it was, past the count.
+  std::memmove(&_record->notes[lowest], &_record->notes[lowest + 1], sizeof(EXNOTE) * std::size_t(count - 1 - lowest));
+  _record->noteCount = std::int16_t(count - 1);
+  return true;
 }
 
 void PKNoteEntry::_AddFirstNoteRecord() {

@@ -82,6 +82,13 @@ class PKNoteEntry : public __PKCollection {
   void CopyNotes(PKNoteEntry* source);
   // Leaves exactly one note, a copy of `note` with note ID 1; nothing for a null note.
   void CopyNote(PKNote* note);
+  // Answers the number of notes, as GetCount does, without making the note objects.
+  int CountNotes() const;
+  // Gives `target` this entry's lowest note and deletes it here: the same as
+  // target->CopyNote(FindLowestNote(nullptr)) and then DeleteNote of that note,
+  // without making note objects that are not made yet. False, changing
+  // nothing, without a note, a record or a target, or when `target` is this entry.
+  bool MoveLowestNote(PKNoteEntry* target);
   // Makes the entry a note entry whose first note is zeroed.
   void MakeNote();
   // Makes the entry a rest; duration, position, entry number and other flags stay.
@@ -192,6 +199,8 @@ class PKNoteEntry : public __PKCollection {
   PKNote* _NoteAt(int index) const;
   // Zeroes note record 0, appends its note object and sets the note count to 1.
   void _AddFirstNoteRecord();
+  // Leaves exactly one note record, a copy of `note` with note ID 1.
+  void _SetOnlyNote(EXNOTE note);
   // Answers whether `other` is this entry's record, or a record with its (non-zero) entry number.
   bool _IsSameEntry(const EXENTRY& other) const;
 

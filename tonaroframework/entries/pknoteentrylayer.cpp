@@ -22,7 +22,7 @@ int EntryCount(const EXTGF2005a* frame) {
   return (frame == nullptr || frame->entries == nullptr) ? 0 : frame->entryCount;
 }
 
-bool HoldsUnsavedEntry(const EXTGF2005a* frame) {
+bool FrameHoldsUnsavedEntry(const EXTGF2005a* frame) {
   for (int j = 0; j < EntryCount(frame); ++j)
     if (frame->entries[j].entryNumber == 0) return true;
   return false;
@@ -211,7 +211,7 @@ bool PKNoteEntryLayer::Save() {
   for (int k = 0; k < GetFrameCount(); ++k) {
     EXTGF2005a* frame = _frames[std::size_t(k)];
     if (frame == nullptr) continue;
-    const bool reload = HoldsUnsavedEntry(frame);
+    const bool reload = FrameHoldsUnsavedEntry(frame);
     if (HK_SaveTGF(frame, kVersion) == 0) {
       // Nothing was stored, so there are no new entry numbers to fetch; a
       // reload would only throw away the edits still in memory.
@@ -224,6 +224,10 @@ bool PKNoteEntryLayer::Save() {
     _ReloadFrame(k, groups.ordered.data() + first, groups.starts[std::size_t(k) + 1] - first);
   }
   return saved;
+}
+
+bool PKNoteEntryLayer::HoldsUnsavedEntry() const {
+  return std::any_of(_frames.begin(), _frames.end(), FrameHoldsUnsavedEntry);
 }
 
 EXTGF2005a* PKNoteEntryLayer::_SilentTGFUpdate(EXTGF2005a* frame) {

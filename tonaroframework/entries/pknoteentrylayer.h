@@ -57,6 +57,9 @@ class PKNoteEntryLayer : public __PKNoteEntryCollection {
   bool Load();
   // Saves every loaded frame, reloading those that received new entries; false when a save failed.
   bool Save();
+  // Answers whether a loaded frame holds an entry without entry number (one not saved yet, or
+  // whose reload after the save failed).
+  bool HoldsUnsavedEntry() const;
   // Answers a new layer (the caller owns it) naming `layer` of `staff` from `startMeasure` over as
   // many measures, whose frames hold copies of this layer's entries as the document holds them;
   // the clone is empty when its load failed.

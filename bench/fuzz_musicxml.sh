@@ -30,7 +30,9 @@ sources=(
 )
 mkdir -p "$build/objects" "$build/corpus"
 binary="$build/mxreader_fuzz"
-flags=(-std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I"$here")
+# The archive reader loads libzip by name when it first meets an archive.
+flags=(-std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I"$here"
+  -DZK_LIBZIP_SONAME='"libzip.so"')
 objects=()
 for source in "${sources[@]}"; do
   object="$build/objects/$(basename "${source%.cpp}").o"
@@ -39,7 +41,7 @@ for source in "${sources[@]}"; do
     clang++ "${flags[@]}" -c "$here/$source" -o "$object"
   fi
 done
-clang++ "${flags[@]}" "${objects[@]}" -lpugixml -lzip -o "$binary"
+clang++ "${flags[@]}" "${objects[@]}" -lpugixml -ldl -o "$binary"
 
 # Seeds: the small edge-case files (the large real pieces slow every run down).
 if [ -d "$corpus/edge" ]; then cp -n "$corpus"/edge/* "$build/corpus/" 2>/dev/null || true; fi

@@ -162,7 +162,7 @@ TEST(ImplodeCorpus, ImplodingTheExplodesOutputGivesTheInputBack) {
   }
   EXPECT_GE(changed, 40u) << "the explode changed few files: is it running?";
   // The files that come back byte for byte; those that do not are listed.
-  EXPECT_GE(identical, 75u) << "files that do not come back byte for byte:" << differing;
+  EXPECT_GE(identical, 78u) << "files that do not come back byte for byte:" << differing;
   std::cout << identical << " of " << trips.size() << " files come back byte for byte; the others:" << differing
             << "\n";
   std::string errors;

@@ -286,6 +286,7 @@ void MxMarkingExport::Fill(const EXENTRY& entry, const MxEvent* origin, bool own
     }
   AddArticulations(number, definitions, event);
   AddSlurs(number, event);
+  OrderMarkings(&event->hostMarkings);
 }
 
 void MxMarkingExport::NumberSlurs(MxScore* score) {

@@ -1,5 +1,6 @@
 #include "musicxml/score/mxmarking.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "musicxml/writing/mxxmltext.h"
@@ -116,6 +117,19 @@ void PrintMarking(const MxMarking& marking, std::int32_t depth, MxXmlText* out) 
   out->Empty(marking.name.c_str(), depth, attributes, count);
 }
 
+// Answers the <notations> a marking was read from, with the place among its
+// children of the element that holds it (an articulation's <articulations>);
+// none for a marking the host made.
+pugi::xml_node ReadFrom(const MxMarking& marking, std::size_t* place) {
+  pugi::xml_node element = marking.source;
+  if (element && std::strcmp(element.parent().name(), "articulations") == 0) element = element.parent();
+  const pugi::xml_node notations = element.parent();
+  if (!element || std::strcmp(notations.name(), "notations") != 0) return pugi::xml_node();
+  *place = 0;
+  for (pugi::xml_node child = notations.first_child(); child != element; child = child.next_sibling()) ++*place;
+  return notations;
+}
+
 }  // namespace
 
 bool IsHeld(const std::vector<pugi::xml_node>& held, pugi::xml_node element) {
@@ -143,28 +157,61 @@ bool CopyUnlessHeld(pugi::xml_node child, const std::vector<pugi::xml_node>& hel
   return true;
 }
 
+void OrderMarkings(std::vector<MxMarking>* markings) {
+  std::vector<std::size_t> places;
+  pugi::xml_node notations;
+  for (const MxMarking& marking : *markings) {
+    std::size_t place = 0;
+    const pugi::xml_node from = ReadFrom(marking, &place);
+    if (!from || (notations && from != notations)) {
+      places.clear();
+      break;
+    }
+    notations = from;
+    places.push_back(place);
+  }
+  if (places.size() < 2) {
+    std::stable_partition(markings->begin(), markings->end(),
+                          [](const MxMarking& marking) { return marking.kind == MxMarking::Kind::kArticulation; });
+    return;
+  }
+  std::vector<std::size_t> order(markings->size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&places](std::size_t a, std::size_t b) { return places[a] < places[b]; });
+  std::vector<MxMarking> ordered;
+  ordered.reserve(order.size());
+  for (std::size_t i : order) ordered.push_back(std::move((*markings)[i]));
+  markings->swap(ordered);
+}
+
 void WriteMarkings(const std::vector<MxMarking>& markings, pugi::xml_node notations) {
   pugi::xml_node articulations;
   for (const MxMarking& marking : markings) {
-    if (marking.kind != MxMarking::Kind::kArticulation) continue;
-    if (!articulations) articulations = notations.append_child("articulations");
-    WriteMarking(marking, articulations);
+    if (marking.kind != MxMarking::Kind::kArticulation) {
+      WriteMarking(marking, notations);
+      continue;
+    }
+    if (articulations) continue;
+    articulations = notations.append_child("articulations");
+    for (const MxMarking& articulation : markings)
+      if (articulation.kind == MxMarking::Kind::kArticulation) WriteMarking(articulation, articulations);
   }
-  for (const MxMarking& marking : markings)
-    if (marking.kind != MxMarking::Kind::kArticulation) WriteMarking(marking, notations);
 }
 
 void PrintMarkings(const std::vector<MxMarking>& markings, std::int32_t depth, MxXmlText* out) {
   bool articulations = false;
   for (const MxMarking& marking : markings) {
-    if (marking.kind != MxMarking::Kind::kArticulation) continue;
-    if (!articulations) out->Open("articulations", depth);
+    if (marking.kind != MxMarking::Kind::kArticulation) {
+      PrintMarking(marking, depth, out);
+      continue;
+    }
+    if (articulations) continue;
     articulations = true;
-    PrintMarking(marking, depth + 1, out);
+    out->Open("articulations", depth);
+    for (const MxMarking& articulation : markings)
+      if (articulation.kind == MxMarking::Kind::kArticulation) PrintMarking(articulation, depth + 1, out);
+    out->Close("articulations", depth);
   }
-  if (articulations) out->Close("articulations", depth);
-  for (const MxMarking& marking : markings)
-    if (marking.kind != MxMarking::Kind::kArticulation) PrintMarking(marking, depth, out);
 }
 
 }  // namespace musicxml

@@ -78,7 +78,13 @@ pugi::xml_node AppendOutline(pugi::xml_node parent, pugi::xml_node element, bool
 // holds (an <articulations> keeps its other children); answers whether anything was copied.
 bool CopyUnlessHeld(pugi::xml_node child, const std::vector<pugi::xml_node>& held, pugi::xml_node parent);
 
-// Writes the markings into a <notations> element: articulations into one <articulations>, the others after it.
+// Puts markings in the order they are written: as the file had them when
+// every one was read from the same <notations>, otherwise the articulations
+// first and the others as they were listed.
+void OrderMarkings(std::vector<MxMarking>* markings);
+
+// Writes the markings into a <notations> element in their order, the
+// articulations into one <articulations> where the first of them stands.
 void WriteMarkings(const std::vector<MxMarking>& markings, pugi::xml_node notations);
 
 // Prints the markings as the children of a <notations> at `depth` - 1, as

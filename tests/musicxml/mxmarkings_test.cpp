@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -205,5 +206,56 @@ TEST(MxMarkingsPrint, PrintedMarkingsAreWhatTheirElementsPrint) {
     printed.Close("notations", 4);
     EXPECT_EQ(std::string(expected.Data(), expected.Size()), std::string(printed.Data(), printed.Size()))
         << "case " << i;
+  }
+}
+
+// Markings read from one <notations> are written in the order the file had
+// them, the articulations together where the first one stood; any other list
+// (a marking the host made, markings of two notes) writes the articulations first.
+TEST(MxMarkingsOrder, MarkingsReadTogetherAreWrittenInTheirOrder) {
+  using musicxml::MxMarking;
+  pugi::xml_document read;
+  ASSERT_TRUE(read.load_string("<note><notations><slur type=\"stop\" number=\"1\"/><articulations><accent/>"
+                               "</articulations><fermata/><articulations><tenuto/></articulations></notations>"
+                               "<notations><staccato/></notations></note>"));
+  const pugi::xml_node first = read.first_child().first_child();
+  auto marking = [](MxMarking::Kind kind, pugi::xml_node source) {
+    MxMarking made;
+    made.kind = kind;
+    made.source = source;
+    return made;
+  };
+  const MxMarking accent = marking(MxMarking::Kind::kArticulation, first.child("articulations").child("accent"));
+  const MxMarking tenuto = marking(MxMarking::Kind::kArticulation, first.last_child().child("tenuto"));
+  const MxMarking fermata = marking(MxMarking::Kind::kFermata, first.child("fermata"));
+  const MxMarking slur = marking(MxMarking::Kind::kSlur, first.child("slur"));
+  const MxMarking otherNote = marking(MxMarking::Kind::kArticulation, first.next_sibling().child("staccato"));
+  MxMarking madeSlur = marking(MxMarking::Kind::kSlur, pugi::xml_node());
+  madeSlur.name = "slur";
+  madeSlur.type = "start";
+  madeSlur.number = 2;
+  struct Case {
+    std::vector<MxMarking> markings;  // as the export lists them: articulations and fermatas, then slurs
+    const char* written;
+  };
+  const Case cases[] = {
+      {{accent, fermata, tenuto, slur},
+       "<slur type=\"stop\" number=\"1\"/><articulations><accent/><tenuto/></articulations><fermata/>"},
+      {{fermata, accent}, "<articulations><accent/></articulations><fermata/>"},
+      {{fermata, accent, madeSlur},
+       "<articulations><accent/></articulations><fermata/><slur type=\"start\" number=\"2\"/>"},
+      {{fermata, otherNote, slur},
+       "<articulations><staccato/></articulations><fermata/><slur type=\"stop\" number=\"1\"/>"},
+      {{slur}, "<slur type=\"stop\" number=\"1\"/>"},
+  };
+  for (std::size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+    std::vector<MxMarking> markings = cases[i].markings;
+    musicxml::OrderMarkings(&markings);
+    pugi::xml_document built;
+    pugi::xml_node notations = built.append_child("notations");
+    musicxml::WriteMarkings(markings, notations);
+    std::ostringstream written;
+    for (pugi::xml_node child : notations.children()) child.print(written, "", pugi::format_raw);
+    EXPECT_EQ(cases[i].written, written.str()) << "case " << i;
   }
 }

@@ -228,8 +228,9 @@ TEST(ExplodeLayersTool, EveryNewLayerKeepsTheTripletStaccatoSlurAndAccentOfItsCh
   EXPECT_NE(std::string::npos, after.find("layer 2: {3:2/8 E4/8@s( F4/8 G4/8)} A4/4@a r/2")) << after;
   EXPECT_NE(std::string::npos, after.find("layer 3: {3:2/8 C4/8@s( D4/8 E4/8)} F4/4@a r/2")) << after;
 
+  // Layer 1 writes the chord's slur and staccato in the input's order; the new layers as the host makes them.
   const VoiceMarkings voices = MarkingsOfVoices(output);
-  EXPECT_EQ((std::map<int, std::string>{{1, " G4@staccato( A4 C5) C5@accent r"},
+  EXPECT_EQ((std::map<int, std::string>{{1, " G4(@staccato A4 C5) C5@accent r"},
                                         {2, " E4@staccato( F4 G4) A4@accent r"},
                                         {3, " C4@staccato( D4 E4) F4@accent r"}}),
             voices.notes);

@@ -16,6 +16,7 @@
 
 #include "musicxml/reading/mxreader.h"
 #include "musicxml/score/mxeventlist.h"
+#include "musicxml/writing/mxnotewriter.h"
 #include "tests/musicxml/corpus.h"
 #include "tests/support/tempfolder.h"
 #include "tests/tools/musescorenotes.h"
@@ -125,6 +126,29 @@ bool WritesAChordDownwards(const MxScore& score) {
   return false;
 }
 
+// Answers whether a chord of the score holds markings of the chord (slurs,
+// articulations, ornaments...) on a note after its first (`later`), or on its
+// first note before a child of the note's own (an arpeggio): the exploded file
+// writes a chord's markings on the note left in layer 1, after its own.
+bool WritesChordMarkings(const MxScore& score, bool later) {
+  for (const musicxml::MxPart& part : score.parts)
+    for (const musicxml::MxMeasure& measure : part.measures)
+      for (const musicxml::MxEvent& event : measure.events) {
+        if (event.notes.size() < 2) continue;
+        for (std::size_t k = later ? 1 : 0; k < (later ? event.notes.size() : 1); ++k) {
+          bool marking = false;
+          for (pugi::xml_node child : event.notes[k].notations.children()) {
+            if (child.type() != pugi::node_element) continue;
+            const bool own = musicxml::NoteChildRole(child.name(), true) != musicxml::MxNoteChildRole::kMarkings;
+            if (!own && later) return true;
+            if (own && marking) return true;
+            marking = marking || !own;
+          }
+        }
+      }
+  return false;
+}
+
 TEST(ImplodeCorpus, ImplodingTheExplodesOutputGivesTheInputBack) {
   ASSERT_GE(testsupport::CorpusFiles().size(), 90u) << "corpus missing at " << testsupport::CorpusDir();
   const testsupport::TempFolder temporary;
@@ -155,14 +179,18 @@ TEST(ImplodeCorpus, ImplodingTheExplodesOutputGivesTheInputBack) {
       ++identical;
     } else {
       differing += "\n  " + testsupport::BaseName(trip.input) +
-                   (WritesAChordDownwards(input) ? " (chords written downwards)" : "");
+                   (WritesAChordDownwards(input) ? " (chords written downwards)" : "") +
+                   (WritesChordMarkings(input, true) ? " (a chord's markings on a later note)" : "") +
+                   (WritesChordMarkings(input, false) ? " (a chord's markings before its first note's own)" : "");
     }
     inputs.push_back(trip.input);
     outputs.push_back(trip.imploded);
   }
   EXPECT_GE(changed, 40u) << "the explode changed few files: is it running?";
-  // The files that come back byte for byte; those that do not are listed.
-  EXPECT_GE(identical, 75u) << "files that do not come back byte for byte:" << differing;
+  // The files that come back byte for byte; those that do not are listed, with
+  // what their input writes that the exploded file cannot tell (unlabelled: a
+  // chord's stem attributes on a note that left layer 1, a voice crossing staves).
+  EXPECT_GE(identical, 78u) << "files that do not come back byte for byte:" << differing;
   std::cout << identical << " of " << trips.size() << " files come back byte for byte; the others:" << differing
             << "\n";
   std::string errors;

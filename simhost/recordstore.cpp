@@ -194,7 +194,7 @@ RecordKey RecordStore::KeyOfOrder(KeyLayout layout, KeyRank rank) {
 
 RecordStore::TagRecords& RecordStore::RecordsOf(EXTAG tag) {
   auto found = _records.find(tag);
-  if (found == _records.end()) found = _records.emplace(tag, TagRecords{KeyLayoutOf(tag), {}, {}, false}).first;
+  if (found == _records.end()) found = _records.emplace(tag, TagRecords{KeyLayoutOf(tag), {}, {}, {}, {}, 0}).first;
   return found->second;
 }
 
@@ -203,29 +203,65 @@ const RecordStore::TagRecords* RecordStore::RecordsOfConst(EXTAG tag) const {
   return found == _records.end() ? nullptr : &found->second;
 }
 
-RecordStore::RankedRecords::iterator RecordStore::Locate(TagRecords& records, KeyRank rank) {
-  RankedRecords& byOrder = records.byOrder;
-  RankedRecords::iterator at;
-  if (records.hasFinger && records.finger->first <= rank) {
-    at = records.finger;
-    if (at->first != rank) ++at;
-    if (at != byOrder.end() && at->first < rank) at = byOrder.lower_bound(rank);
+void RecordStore::TagRecords::Insert(std::size_t at, KeyRank rank, RecordBytes bytes) {
+  std::uint32_t slot;
+  if (freeSlots.empty()) {
+    slot = std::uint32_t(bodies.size());
+    bodies.push_back(std::move(bytes));
   } else {
-    at = byOrder.lower_bound(rank);
+    slot = freeSlots.back();
+    freeSlots.pop_back();
+    bodies[slot] = std::move(bytes);
   }
-  const bool found = at != byOrder.end() && at->first == rank;
-  records.hasFinger = found || at != byOrder.begin();
-  if (records.hasFinger) records.finger = found ? at : std::prev(at);
+  ranks.insert(ranks.begin() + std::ptrdiff_t(at), rank);
+  slots.insert(slots.begin() + std::ptrdiff_t(at), slot);
+}
+
+void RecordStore::TagRecords::Erase(std::size_t at) {
+  const std::uint32_t slot = slots[at];
+  bodies[slot] = RecordBytes();
+  freeSlots.push_back(slot);
+  ranks.erase(ranks.begin() + std::ptrdiff_t(at));
+  slots.erase(slots.begin() + std::ptrdiff_t(at));
+}
+
+void RecordStore::TagRecords::LowerRank(std::size_t at, KeyRank rank) {
+  const std::size_t target = std::size_t(std::lower_bound(ranks.begin(), ranks.begin() + std::ptrdiff_t(at), rank) - ranks.begin());
+  if (target < at && ranks[target] == rank) {
+    Erase(at);
+    return;
+  }
+  // Between `target` and `at` lie the records ranked between the new rank and the old.
+  const std::uint32_t slot = slots[at];
+  std::move_backward(ranks.begin() + std::ptrdiff_t(target), ranks.begin() + std::ptrdiff_t(at), ranks.begin() + std::ptrdiff_t(at) + 1);
+  std::move_backward(slots.begin() + std::ptrdiff_t(target), slots.begin() + std::ptrdiff_t(at), slots.begin() + std::ptrdiff_t(at) + 1);
+  ranks[target] = rank;
+  slots[target] = slot;
+}
+
+std::size_t RecordStore::Locate(const TagRecords& records, KeyRank rank) {
+  const std::vector<KeyRank>& ranks = records.ranks;
+  const std::size_t count = ranks.size();
+  std::size_t at = 0;
+  if (records.finger < count && ranks[records.finger] <= rank) {
+    at = records.finger;
+    if (ranks[at] != rank) ++at;
+    if (at < count && ranks[at] < rank)
+      at = std::size_t(std::lower_bound(ranks.begin() + std::ptrdiff_t(at), ranks.end(), rank) - ranks.begin());
+  } else {
+    at = std::size_t(std::lower_bound(ranks.begin(), ranks.end(), rank) - ranks.begin());
+  }
+  const bool found = at < count && ranks[at] == rank;
+  records.finger = found || at == 0 ? at : at - 1;
   return at;
 }
 
 const RecordBytes* RecordStore::Find(EXTAG tag, const RecordKey& key) const {
-  // The search moves the finger only; the records stay as they are.
-  TagRecords* records = const_cast<TagRecords*>(RecordsOfConst(tag));
+  const TagRecords* records = RecordsOfConst(tag);
   if (records == nullptr) return nullptr;
   const KeyRank rank = OrderOfKey(records->layout, key);
-  auto at = Locate(*records, rank);
-  return at != records->byOrder.end() && at->first == rank ? &at->second : nullptr;
+  const std::size_t at = Locate(*records, rank);
+  return at < records->ranks.size() && records->ranks[at] == rank ? &records->bodies[records->slots[at]] : nullptr;
 }
 
 RecordBytes* RecordStore::FindMutable(EXTAG tag, const RecordKey& key) {
@@ -235,13 +271,13 @@ RecordBytes* RecordStore::FindMutable(EXTAG tag, const RecordKey& key) {
 void RecordStore::Save(EXTAG tag, const RecordKey& key, RecordBytes bytes) {
   TagRecords& records = RecordsOf(tag);
   const KeyRank rank = OrderOfKey(records.layout, key);
-  auto at = Locate(records, rank);
-  if (at != records.byOrder.end() && at->first == rank) {
-    at->second = std::move(bytes);
+  const std::size_t at = Locate(records, rank);
+  if (at < records.ranks.size() && records.ranks[at] == rank) {
+    records.BytesAt(at) = std::move(bytes);
     return;
   }
-  records.finger = records.byOrder.emplace_hint(at, rank, std::move(bytes));
-  records.hasFinger = true;
+  records.Insert(at, rank, std::move(bytes));
+  records.finger = at;
 }
 
 bool RecordStore::CompleteKey(EXTAG tag, RecordKey* key) const {
@@ -271,17 +307,19 @@ bool RecordStore::CompleteKey(EXTAG tag, RecordKey* key) const {
     // One above the largest number taken (at least 1): that of the last of those records.
     value = 1;
     if (records != nullptr) {
-      auto after = records->byOrder.upper_bound(OrderOfKey(kind, BoundOf(*key, layout, first, true)));
-      if (after != records->byOrder.begin() && sharesNumbers(std::prev(after)->first))
-        value = std::max(value, fieldOf(std::prev(after)->first) + 1);
+      const std::vector<KeyRank>& ranks = records->ranks;
+      auto after = std::upper_bound(ranks.begin(), ranks.end(), OrderOfKey(kind, BoundOf(*key, layout, first, true)));
+      if (after != ranks.begin() && sharesNumbers(*std::prev(after)))
+        value = std::max(value, fieldOf(*std::prev(after)) + 1);
     }
     for (std::uint8_t i = first + 1; i < layout.count; ++i)
       if (IsAskedFor(*key, layout.fields[i])) WriteField(key, layout.fields[i], 0);
   } else if (records != nullptr) {
     // The first inci from 0 that no record takes.
-    for (auto record = records->byOrder.lower_bound(OrderOfKey(kind, BoundOf(*key, layout, first, false)));
-         record != records->byOrder.end() && sharesNumbers(record->first); ++record) {
-      const std::int64_t used = fieldOf(record->first);
+    const std::vector<KeyRank>& ranks = records->ranks;
+    for (auto record = std::lower_bound(ranks.begin(), ranks.end(), OrderOfKey(kind, BoundOf(*key, layout, first, false)));
+         record != ranks.end() && sharesNumbers(*record); ++record) {
+      const std::int64_t used = fieldOf(*record);
       if (used == value) ++value;
     }
   }
@@ -302,41 +340,44 @@ bool RecordStore::Create(EXTAG tag, RecordKey* key, RecordBytes bytes) {
 bool RecordStore::Delete(EXTAG tag, const RecordKey& key) {
   auto found = _records.find(tag);
   if (found == _records.end()) return false;
-  found->second.hasFinger = false;  // it may stand on a record that goes
-  if (found->second.byOrder.erase(OrderOfKey(found->second.layout, key)) == 0) return false;
-  if (KeyLayoutOf(tag) == KeyLayout::kEntryInci) {
+  TagRecords& records = found->second;
+  const KeyRank rank = OrderOfKey(records.layout, key);
+  const std::size_t at = Locate(records, rank);
+  if (at == records.ranks.size() || records.ranks[at] != rank) return false;
+  records.Erase(at);
+  if (records.layout == KeyLayout::kEntryInci) {
     const std::vector<std::int64_t> numbers = KeyNumbers(tag, key);
-    CloseInciGap(found->second, std::int32_t(numbers[0]), std::int16_t(numbers[1]));
+    CloseInciGap(records, std::int32_t(numbers[0]), std::int16_t(numbers[1]));
   }
   return true;
 }
 
 void RecordStore::CloseInciGap(TagRecords& records, std::int32_t entryNumber, std::int16_t inci) {
   for (std::int32_t above = std::int32_t(inci) + 1; above <= 0x7FFF; ++above) {
-    auto record = records.byOrder.find(OrderOfKey(records.layout, EntryKey(entryNumber, std::int16_t(above))));
-    if (record == records.byOrder.end()) break;
-    RecordBytes bytes = std::move(record->second);
-    records.byOrder.erase(record);
-    records.byOrder.emplace(OrderOfKey(records.layout, EntryKey(entryNumber, std::int16_t(above - 1))),
-                            std::move(bytes));
+    const KeyRank rank = OrderOfKey(records.layout, EntryKey(entryNumber, std::int16_t(above)));
+    const std::size_t at = Locate(records, rank);
+    if (at == records.ranks.size() || records.ranks[at] != rank) break;
+    records.LowerRank(at, OrderOfKey(records.layout, EntryKey(entryNumber, std::int16_t(above - 1))));
   }
 }
 
 bool RecordStore::Next(EXTAG tag, RecordKey* key) const {
   const TagRecords* records = RecordsOfConst(tag);
   if (records == nullptr) return false;
-  auto after = records->byOrder.upper_bound(OrderOfKey(records->layout, *key));
-  if (after == records->byOrder.end()) return false;
-  *key = KeyOfOrder(records->layout, after->first);
+  const std::vector<KeyRank>& ranks = records->ranks;
+  auto after = std::upper_bound(ranks.begin(), ranks.end(), OrderOfKey(records->layout, *key));
+  if (after == ranks.end()) return false;
+  *key = KeyOfOrder(records->layout, *after);
   return true;
 }
 
 bool RecordStore::Previous(EXTAG tag, RecordKey* key) const {
   const TagRecords* records = RecordsOfConst(tag);
   if (records == nullptr) return false;
-  auto at = records->byOrder.lower_bound(OrderOfKey(records->layout, *key));
-  if (at == records->byOrder.begin()) return false;
-  *key = KeyOfOrder(records->layout, std::prev(at)->first);
+  const std::vector<KeyRank>& ranks = records->ranks;
+  auto at = std::lower_bound(ranks.begin(), ranks.end(), OrderOfKey(records->layout, *key));
+  if (at == ranks.begin()) return false;
+  *key = KeyOfOrder(records->layout, *std::prev(at));
   return true;
 }
 
@@ -349,17 +390,17 @@ std::vector<std::pair<RecordKey, const RecordBytes*>> RecordStore::All(EXTAG tag
 std::vector<EXTAG> RecordStore::Tags() const {
   std::vector<EXTAG> tagList;
   for (const auto& group : _records)
-    if (!group.second.byOrder.empty()) tagList.push_back(group.first);
+    if (!group.second.ranks.empty()) tagList.push_back(group.first);
   return tagList;
 }
 
 std::size_t RecordStore::Count(EXTAG tag) const {
   if (tag != 0) {
     const TagRecords* records = RecordsOfConst(tag);
-    return records == nullptr ? 0 : records->byOrder.size();
+    return records == nullptr ? 0 : records->ranks.size();
   }
   std::size_t total = 0;
-  for (const auto& group : _records) total += group.second.byOrder.size();
+  for (const auto& group : _records) total += group.second.ranks.size();
   return total;
 }
 

@@ -28,6 +28,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <utility>
 #include <vector>
@@ -91,7 +92,8 @@ class RecordStore {
   template <typename Visit>
   void ForEach(EXTAG tag, Visit visit) const {
     if (const TagRecords* records = RecordsOfConst(tag))
-      for (const auto& record : records->byOrder) visit(KeyOfOrder(records->layout, record.first), record.second);
+      for (std::size_t at = 0; at < records->ranks.size(); ++at)
+        visit(KeyOfOrder(records->layout, records->ranks[at]), records->bodies[records->slots[at]]);
   }
   // Every tag that has records, ascending.
   std::vector<EXTAG> Tags() const;
@@ -108,19 +110,34 @@ class RecordStore {
   // Answers the key a rank was made from.
   static RecordKey KeyOfOrder(KeyLayout layout, KeyRank rank);
 
-  using RankedRecords = std::map<KeyRank, RecordBytes>;
+  // A tag's records: their ranks ascending in one array, beside it where each
+  // record's bytes lie. Searches and walks read the contiguous ranks; the bytes
+  // stay where they were put while records come and go, so a record's address
+  // holds until the record is deleted.
   struct TagRecords {
     KeyLayout layout;
-    RankedRecords byOrder;
-    // The record last looked up, or the one before a rank found missing: the
+    std::vector<KeyRank> ranks;
+    std::vector<std::uint32_t> slots;  // slots[i]: the place in `bodies` of ranks[i]'s bytes
+    std::deque<RecordBytes> bodies;
+    std::vector<std::uint32_t> freeSlots;  // places of deleted records, to be reused
+    // The position last looked up, or the one before a rank found missing: the
     // library reads records one after another (an item's incis, an entry's
-    // details), so the next search mostly ends at it or the record after it.
-    mutable RankedRecords::iterator finger;
-    mutable bool hasFinger = false;
+    // details), so the next search mostly ends at it or the one after it.
+    mutable std::size_t finger = 0;
+
+    RecordBytes& BytesAt(std::size_t at) { return bodies[slots[at]]; }
+    // Puts a record at position `at` of the ranks.
+    void Insert(std::size_t at, KeyRank rank, RecordBytes bytes);
+    // Removes the record at position `at`, freeing its bytes.
+    void Erase(std::size_t at);
+    // Gives the record at position `at` the rank `rank`, below its own, as an
+    // insertion would: a record already there keeps its place and the moved
+    // record is dropped.
+    void LowerRank(std::size_t at, KeyRank rank);
   };
-  // Answers the first record at or after `rank`, and leaves the finger there
-  // (or on the record before it, when `rank` has none).
-  static RankedRecords::iterator Locate(TagRecords& records, KeyRank rank);
+  // Answers the position of the first record at or after `rank`, and leaves
+  // the finger there (or on the record before it, when `rank` has none).
+  static std::size_t Locate(const TagRecords& records, KeyRank rank);
 
   TagRecords& RecordsOf(EXTAG tag);
   const TagRecords* RecordsOfConst(EXTAG tag) const;

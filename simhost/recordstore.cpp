@@ -194,7 +194,7 @@ RecordKey RecordStore::KeyOfOrder(KeyLayout layout, KeyRank rank) {
 
 RecordStore::TagRecords& RecordStore::RecordsOf(EXTAG tag) {
   auto found = _records.find(tag);
-  if (found == _records.end()) found = _records.emplace(tag, TagRecords{KeyLayoutOf(tag), {}, {}, {}, {}, 0}).first;
+  if (found == _records.end()) found = _records.emplace(tag, TagRecords{KeyLayoutOf(tag), {}, {}, {}, 0, 0}).first;
   return found->second;
 }
 
@@ -203,7 +203,36 @@ const RecordStore::TagRecords* RecordStore::RecordsOfConst(EXTAG tag) const {
   return found == _records.end() ? nullptr : &found->second;
 }
 
-void RecordStore::TagRecords::Insert(std::size_t at, KeyRank rank, RecordBytes bytes) {
+RecordStore::Position RecordStore::TagRecords::Bound(KeyRank rank, bool after) const {
+  if (blocks.empty()) return {};
+  // Whether a rank stands at or past the bound.
+  auto reaches = [rank, after](KeyRank other) { return after ? other > rank : other >= rank; };
+  auto holdsBound = [this, &reaches](std::size_t block) {
+    return block < blocks.size() && reaches(blocks[block].ranks.back()) &&
+           (block == 0 || !reaches(blocks[block - 1].ranks.back()));
+  };
+  std::size_t block = finger;
+  if (!holdsBound(block)) {
+    block = finger + 1;
+    if (!holdsBound(block))
+      block = std::size_t(std::partition_point(blocks.begin(), blocks.end(),
+                                               [&reaches](const Block& run) { return !reaches(run.ranks.back()); }) -
+                          blocks.begin());
+  }
+  if (block == blocks.size()) return {block - 1, blocks.back().ranks.size()};
+  finger = block;
+  const std::vector<KeyRank>& ranks = blocks[block].ranks;
+  auto at = after ? std::upper_bound(ranks.begin(), ranks.end(), rank) : std::lower_bound(ranks.begin(), ranks.end(), rank);
+  return {block, std::size_t(at - ranks.begin())};
+}
+
+bool RecordStore::TagRecords::Holds(Position where, KeyRank rank) const {
+  return where.block < blocks.size() && where.at < blocks[where.block].ranks.size() && RankAt(where) == rank;
+}
+
+void RecordStore::TagRecords::Insert(Position where, KeyRank rank, RecordBytes bytes) {
+  // The length past which a run is split in two.
+  constexpr std::size_t kLongestRun = 512;
   std::uint32_t slot;
   if (freeSlots.empty()) {
     slot = std::uint32_t(bodies.size());
@@ -213,55 +242,38 @@ void RecordStore::TagRecords::Insert(std::size_t at, KeyRank rank, RecordBytes b
     freeSlots.pop_back();
     bodies[slot] = std::move(bytes);
   }
-  ranks.insert(ranks.begin() + std::ptrdiff_t(at), rank);
-  slots.insert(slots.begin() + std::ptrdiff_t(at), slot);
+  if (blocks.empty()) blocks.emplace_back();
+  Block& block = blocks[where.block];
+  block.ranks.insert(block.ranks.begin() + std::ptrdiff_t(where.at), rank);
+  block.slots.insert(block.slots.begin() + std::ptrdiff_t(where.at), slot);
+  ++count;
+  if (block.ranks.size() <= kLongestRun) return;
+  const std::ptrdiff_t half = std::ptrdiff_t(block.ranks.size() / 2);
+  Block upper;
+  upper.ranks.assign(block.ranks.begin() + half, block.ranks.end());
+  upper.slots.assign(block.slots.begin() + half, block.slots.end());
+  block.ranks.resize(std::size_t(half));
+  block.slots.resize(std::size_t(half));
+  blocks.insert(blocks.begin() + std::ptrdiff_t(where.block) + 1, std::move(upper));
 }
 
-void RecordStore::TagRecords::Erase(std::size_t at) {
-  const std::uint32_t slot = slots[at];
+void RecordStore::TagRecords::Erase(Position where) {
+  Block& block = blocks[where.block];
+  const std::uint32_t slot = block.slots[where.at];
   bodies[slot] = RecordBytes();
   freeSlots.push_back(slot);
-  ranks.erase(ranks.begin() + std::ptrdiff_t(at));
-  slots.erase(slots.begin() + std::ptrdiff_t(at));
-}
-
-void RecordStore::TagRecords::LowerRank(std::size_t at, KeyRank rank) {
-  const std::size_t target = std::size_t(std::lower_bound(ranks.begin(), ranks.begin() + std::ptrdiff_t(at), rank) - ranks.begin());
-  if (target < at && ranks[target] == rank) {
-    Erase(at);
-    return;
-  }
-  // Between `target` and `at` lie the records ranked between the new rank and the old.
-  const std::uint32_t slot = slots[at];
-  std::move_backward(ranks.begin() + std::ptrdiff_t(target), ranks.begin() + std::ptrdiff_t(at), ranks.begin() + std::ptrdiff_t(at) + 1);
-  std::move_backward(slots.begin() + std::ptrdiff_t(target), slots.begin() + std::ptrdiff_t(at), slots.begin() + std::ptrdiff_t(at) + 1);
-  ranks[target] = rank;
-  slots[target] = slot;
-}
-
-std::size_t RecordStore::Locate(const TagRecords& records, KeyRank rank) {
-  const std::vector<KeyRank>& ranks = records.ranks;
-  const std::size_t count = ranks.size();
-  std::size_t at = 0;
-  if (records.finger < count && ranks[records.finger] <= rank) {
-    at = records.finger;
-    if (ranks[at] != rank) ++at;
-    if (at < count && ranks[at] < rank)
-      at = std::size_t(std::lower_bound(ranks.begin() + std::ptrdiff_t(at), ranks.end(), rank) - ranks.begin());
-  } else {
-    at = std::size_t(std::lower_bound(ranks.begin(), ranks.end(), rank) - ranks.begin());
-  }
-  const bool found = at < count && ranks[at] == rank;
-  records.finger = found || at == 0 ? at : at - 1;
-  return at;
+  block.ranks.erase(block.ranks.begin() + std::ptrdiff_t(where.at));
+  block.slots.erase(block.slots.begin() + std::ptrdiff_t(where.at));
+  --count;
+  if (block.ranks.empty()) blocks.erase(blocks.begin() + std::ptrdiff_t(where.block));
 }
 
 const RecordBytes* RecordStore::Find(EXTAG tag, const RecordKey& key) const {
   const TagRecords* records = RecordsOfConst(tag);
   if (records == nullptr) return nullptr;
   const KeyRank rank = OrderOfKey(records->layout, key);
-  const std::size_t at = Locate(*records, rank);
-  return at < records->ranks.size() && records->ranks[at] == rank ? &records->bodies[records->slots[at]] : nullptr;
+  const Position where = records->Bound(rank, false);
+  return records->Holds(where, rank) ? &records->bodies[records->blocks[where.block].slots[where.at]] : nullptr;
 }
 
 RecordBytes* RecordStore::FindMutable(EXTAG tag, const RecordKey& key) {
@@ -271,13 +283,11 @@ RecordBytes* RecordStore::FindMutable(EXTAG tag, const RecordKey& key) {
 void RecordStore::Save(EXTAG tag, const RecordKey& key, RecordBytes bytes) {
   TagRecords& records = RecordsOf(tag);
   const KeyRank rank = OrderOfKey(records.layout, key);
-  const std::size_t at = Locate(records, rank);
-  if (at < records.ranks.size() && records.ranks[at] == rank) {
-    records.BytesAt(at) = std::move(bytes);
-    return;
-  }
-  records.Insert(at, rank, std::move(bytes));
-  records.finger = at;
+  const Position where = records.Bound(rank, false);
+  if (records.Holds(where, rank))
+    records.BytesAt(where) = std::move(bytes);
+  else
+    records.Insert(where, rank, std::move(bytes));
 }
 
 bool RecordStore::CompleteKey(EXTAG tag, RecordKey* key) const {
@@ -307,19 +317,20 @@ bool RecordStore::CompleteKey(EXTAG tag, RecordKey* key) const {
     // One above the largest number taken (at least 1): that of the last of those records.
     value = 1;
     if (records != nullptr) {
-      const std::vector<KeyRank>& ranks = records->ranks;
-      auto after = std::upper_bound(ranks.begin(), ranks.end(), OrderOfKey(kind, BoundOf(*key, layout, first, true)));
-      if (after != ranks.begin() && sharesNumbers(*std::prev(after)))
-        value = std::max(value, fieldOf(*std::prev(after)) + 1);
+      const Position after = records->Bound(OrderOfKey(kind, BoundOf(*key, layout, first, true)), true);
+      Position last;
+      if (Before(*records, after, &last) && sharesNumbers(records->RankAt(last)))
+        value = std::max(value, fieldOf(records->RankAt(last)) + 1);
     }
     for (std::uint8_t i = first + 1; i < layout.count; ++i)
       if (IsAskedFor(*key, layout.fields[i])) WriteField(key, layout.fields[i], 0);
   } else if (records != nullptr) {
     // The first inci from 0 that no record takes.
-    const std::vector<KeyRank>& ranks = records->ranks;
-    for (auto record = std::lower_bound(ranks.begin(), ranks.end(), OrderOfKey(kind, BoundOf(*key, layout, first, false)));
-         record != ranks.end() && sharesNumbers(*record); ++record) {
-      const std::int64_t used = fieldOf(*record);
+    for (Position record = records->Bound(OrderOfKey(kind, BoundOf(*key, layout, first, false)), false);
+         record.block < records->blocks.size() && record.at < records->blocks[record.block].ranks.size() &&
+         sharesNumbers(records->RankAt(record));
+         record = After(*records, record)) {
+      const std::int64_t used = fieldOf(records->RankAt(record));
       if (used == value) ++value;
     }
   }
@@ -342,9 +353,9 @@ bool RecordStore::Delete(EXTAG tag, const RecordKey& key) {
   if (found == _records.end()) return false;
   TagRecords& records = found->second;
   const KeyRank rank = OrderOfKey(records.layout, key);
-  const std::size_t at = Locate(records, rank);
-  if (at == records.ranks.size() || records.ranks[at] != rank) return false;
-  records.Erase(at);
+  const Position where = records.Bound(rank, false);
+  if (!records.Holds(where, rank)) return false;
+  records.Erase(where);
   if (records.layout == KeyLayout::kEntryInci) {
     const std::vector<std::int64_t> numbers = KeyNumbers(tag, key);
     CloseInciGap(records, std::int32_t(numbers[0]), std::int16_t(numbers[1]));
@@ -355,29 +366,47 @@ bool RecordStore::Delete(EXTAG tag, const RecordKey& key) {
 void RecordStore::CloseInciGap(TagRecords& records, std::int32_t entryNumber, std::int16_t inci) {
   for (std::int32_t above = std::int32_t(inci) + 1; above <= 0x7FFF; ++above) {
     const KeyRank rank = OrderOfKey(records.layout, EntryKey(entryNumber, std::int16_t(above)));
-    const std::size_t at = Locate(records, rank);
-    if (at == records.ranks.size() || records.ranks[at] != rank) break;
-    records.LowerRank(at, OrderOfKey(records.layout, EntryKey(entryNumber, std::int16_t(above - 1))));
+    const Position where = records.Bound(rank, false);
+    if (!records.Holds(where, rank)) break;
+    RecordBytes bytes = std::move(records.BytesAt(where));
+    records.Erase(where);
+    const KeyRank lower = OrderOfKey(records.layout, EntryKey(entryNumber, std::int16_t(above - 1)));
+    const Position target = records.Bound(lower, false);
+    if (!records.Holds(target, lower)) records.Insert(target, lower, std::move(bytes));
   }
+}
+
+RecordStore::Position RecordStore::After(const TagRecords& records, Position where) {
+  if (where.at + 1 < records.blocks[where.block].ranks.size() || where.block + 1 == records.blocks.size())
+    return {where.block, where.at + 1};
+  return {where.block + 1, 0};
+}
+
+bool RecordStore::Before(const TagRecords& records, Position where, Position* before) {
+  if (where.at > 0) {
+    *before = {where.block, where.at - 1};
+    return true;
+  }
+  if (where.block == 0) return false;
+  *before = {where.block - 1, records.blocks[where.block - 1].ranks.size() - 1};
+  return true;
 }
 
 bool RecordStore::Next(EXTAG tag, RecordKey* key) const {
   const TagRecords* records = RecordsOfConst(tag);
   if (records == nullptr) return false;
-  const std::vector<KeyRank>& ranks = records->ranks;
-  auto after = std::upper_bound(ranks.begin(), ranks.end(), OrderOfKey(records->layout, *key));
-  if (after == ranks.end()) return false;
-  *key = KeyOfOrder(records->layout, *after);
+  const Position after = records->Bound(OrderOfKey(records->layout, *key), true);
+  if (after.block == records->blocks.size() || after.at == records->blocks[after.block].ranks.size()) return false;
+  *key = KeyOfOrder(records->layout, records->RankAt(after));
   return true;
 }
 
 bool RecordStore::Previous(EXTAG tag, RecordKey* key) const {
   const TagRecords* records = RecordsOfConst(tag);
   if (records == nullptr) return false;
-  const std::vector<KeyRank>& ranks = records->ranks;
-  auto at = std::lower_bound(ranks.begin(), ranks.end(), OrderOfKey(records->layout, *key));
-  if (at == ranks.begin()) return false;
-  *key = KeyOfOrder(records->layout, *std::prev(at));
+  Position before;
+  if (!Before(*records, records->Bound(OrderOfKey(records->layout, *key), false), &before)) return false;
+  *key = KeyOfOrder(records->layout, records->RankAt(before));
   return true;
 }
 
@@ -390,17 +419,17 @@ std::vector<std::pair<RecordKey, const RecordBytes*>> RecordStore::All(EXTAG tag
 std::vector<EXTAG> RecordStore::Tags() const {
   std::vector<EXTAG> tagList;
   for (const auto& group : _records)
-    if (!group.second.ranks.empty()) tagList.push_back(group.first);
+    if (group.second.count != 0) tagList.push_back(group.first);
   return tagList;
 }
 
 std::size_t RecordStore::Count(EXTAG tag) const {
   if (tag != 0) {
     const TagRecords* records = RecordsOfConst(tag);
-    return records == nullptr ? 0 : records->ranks.size();
+    return records == nullptr ? 0 : records->count;
   }
   std::size_t total = 0;
-  for (const auto& group : _records) total += group.second.ranks.size();
+  for (const auto& group : _records) total += group.second.count;
   return total;
 }
 

@@ -194,7 +194,7 @@ RecordKey RecordStore::KeyOfOrder(KeyLayout layout, KeyRank rank) {
 
 RecordStore::TagRecords& RecordStore::RecordsOf(EXTAG tag) {
   auto found = _records.find(tag);
-  if (found == _records.end()) found = _records.emplace(tag, TagRecords{KeyLayoutOf(tag), {}, {}, false}).first;
+  if (found == _records.end()) found = _records.emplace(tag, TagRecords{KeyLayoutOf(tag), {}, {}, {}, 0, 0}).first;
   return found->second;
 }
 
@@ -203,29 +203,77 @@ const RecordStore::TagRecords* RecordStore::RecordsOfConst(EXTAG tag) const {
   return found == _records.end() ? nullptr : &found->second;
 }
 
-RecordStore::RankedRecords::iterator RecordStore::Locate(TagRecords& records, KeyRank rank) {
-  RankedRecords& byOrder = records.byOrder;
-  RankedRecords::iterator at;
-  if (records.hasFinger && records.finger->first <= rank) {
-    at = records.finger;
-    if (at->first != rank) ++at;
-    if (at != byOrder.end() && at->first < rank) at = byOrder.lower_bound(rank);
-  } else {
-    at = byOrder.lower_bound(rank);
+RecordStore::Position RecordStore::TagRecords::Bound(KeyRank rank, bool after) const {
+  if (blocks.empty()) return {};
+  // Whether a rank stands at or past the bound.
+  auto reaches = [rank, after](KeyRank other) { return after ? other > rank : other >= rank; };
+  auto holdsBound = [this, &reaches](std::size_t block) {
+    return block < blocks.size() && reaches(blocks[block].ranks.back()) &&
+           (block == 0 || !reaches(blocks[block - 1].ranks.back()));
+  };
+  std::size_t block = finger;
+  if (!holdsBound(block)) {
+    block = finger + 1;
+    if (!holdsBound(block))
+      block = std::size_t(std::partition_point(blocks.begin(), blocks.end(),
+                                               [&reaches](const Block& run) { return !reaches(run.ranks.back()); }) -
+                          blocks.begin());
   }
-  const bool found = at != byOrder.end() && at->first == rank;
-  records.hasFinger = found || at != byOrder.begin();
-  if (records.hasFinger) records.finger = found ? at : std::prev(at);
-  return at;
+  if (block == blocks.size()) return {block - 1, blocks.back().ranks.size()};
+  finger = block;
+  const std::vector<KeyRank>& ranks = blocks[block].ranks;
+  auto at = after ? std::upper_bound(ranks.begin(), ranks.end(), rank) : std::lower_bound(ranks.begin(), ranks.end(), rank);
+  return {block, std::size_t(at - ranks.begin())};
+}
+
+bool RecordStore::TagRecords::Holds(Position where, KeyRank rank) const {
+  return where.block < blocks.size() && where.at < blocks[where.block].ranks.size() && RankAt(where) == rank;
+}
+
+void RecordStore::TagRecords::Insert(Position where, KeyRank rank, RecordBytes bytes) {
+  // The length past which a run is split in two.
+  constexpr std::size_t kLongestRun = 512;
+  std::uint32_t slot;
+  if (freeSlots.empty()) {
+    slot = std::uint32_t(bodies.size());
+    bodies.push_back(std::move(bytes));
+  } else {
+    slot = freeSlots.back();
+    freeSlots.pop_back();
+    bodies[slot] = std::move(bytes);
+  }
+  if (blocks.empty()) blocks.emplace_back();
+  Block& block = blocks[where.block];
+  block.ranks.insert(block.ranks.begin() + std::ptrdiff_t(where.at), rank);
+  block.slots.insert(block.slots.begin() + std::ptrdiff_t(where.at), slot);
+  ++count;
+  if (block.ranks.size() <= kLongestRun) return;
+  const std::ptrdiff_t half = std::ptrdiff_t(block.ranks.size() / 2);
+  Block upper;
+  upper.ranks.assign(block.ranks.begin() + half, block.ranks.end());
+  upper.slots.assign(block.slots.begin() + half, block.slots.end());
+  block.ranks.resize(std::size_t(half));
+  block.slots.resize(std::size_t(half));
+  blocks.insert(blocks.begin() + std::ptrdiff_t(where.block) + 1, std::move(upper));
+}
+
+void RecordStore::TagRecords::Erase(Position where) {
+  Block& block = blocks[where.block];
+  const std::uint32_t slot = block.slots[where.at];
+  bodies[slot] = RecordBytes();
+  freeSlots.push_back(slot);
+  block.ranks.erase(block.ranks.begin() + std::ptrdiff_t(where.at));
+  block.slots.erase(block.slots.begin() + std::ptrdiff_t(where.at));
+  --count;
+  if (block.ranks.empty()) blocks.erase(blocks.begin() + std::ptrdiff_t(where.block));
 }
 
 const RecordBytes* RecordStore::Find(EXTAG tag, const RecordKey& key) const {
-  // The search moves the finger only; the records stay as they are.
-  TagRecords* records = const_cast<TagRecords*>(RecordsOfConst(tag));
+  const TagRecords* records = RecordsOfConst(tag);
   if (records == nullptr) return nullptr;
   const KeyRank rank = OrderOfKey(records->layout, key);
-  auto at = Locate(*records, rank);
-  return at != records->byOrder.end() && at->first == rank ? &at->second : nullptr;
+  const Position where = records->Bound(rank, false);
+  return records->Holds(where, rank) ? &records->bodies[records->blocks[where.block].slots[where.at]] : nullptr;
 }
 
 RecordBytes* RecordStore::FindMutable(EXTAG tag, const RecordKey& key) {
@@ -235,13 +283,11 @@ RecordBytes* RecordStore::FindMutable(EXTAG tag, const RecordKey& key) {
 void RecordStore::Save(EXTAG tag, const RecordKey& key, RecordBytes bytes) {
   TagRecords& records = RecordsOf(tag);
   const KeyRank rank = OrderOfKey(records.layout, key);
-  auto at = Locate(records, rank);
-  if (at != records.byOrder.end() && at->first == rank) {
-    at->second = std::move(bytes);
-    return;
-  }
-  records.finger = records.byOrder.emplace_hint(at, rank, std::move(bytes));
-  records.hasFinger = true;
+  const Position where = records.Bound(rank, false);
+  if (records.Holds(where, rank))
+    records.BytesAt(where) = std::move(bytes);
+  else
+    records.Insert(where, rank, std::move(bytes));
 }
 
 bool RecordStore::CompleteKey(EXTAG tag, RecordKey* key) const {
@@ -271,17 +317,20 @@ bool RecordStore::CompleteKey(EXTAG tag, RecordKey* key) const {
     // One above the largest number taken (at least 1): that of the last of those records.
     value = 1;
     if (records != nullptr) {
-      auto after = records->byOrder.upper_bound(OrderOfKey(kind, BoundOf(*key, layout, first, true)));
-      if (after != records->byOrder.begin() && sharesNumbers(std::prev(after)->first))
-        value = std::max(value, fieldOf(std::prev(after)->first) + 1);
+      const Position after = records->Bound(OrderOfKey(kind, BoundOf(*key, layout, first, true)), true);
+      Position last;
+      if (Before(*records, after, &last) && sharesNumbers(records->RankAt(last)))
+        value = std::max(value, fieldOf(records->RankAt(last)) + 1);
     }
     for (std::uint8_t i = first + 1; i < layout.count; ++i)
       if (IsAskedFor(*key, layout.fields[i])) WriteField(key, layout.fields[i], 0);
   } else if (records != nullptr) {
     // The first inci from 0 that no record takes.
-    for (auto record = records->byOrder.lower_bound(OrderOfKey(kind, BoundOf(*key, layout, first, false)));
-         record != records->byOrder.end() && sharesNumbers(record->first); ++record) {
-      const std::int64_t used = fieldOf(record->first);
+    for (Position record = records->Bound(OrderOfKey(kind, BoundOf(*key, layout, first, false)), false);
+         record.block < records->blocks.size() && record.at < records->blocks[record.block].ranks.size() &&
+         sharesNumbers(records->RankAt(record));
+         record = After(*records, record)) {
+      const std::int64_t used = fieldOf(records->RankAt(record));
       if (used == value) ++value;
     }
   }
@@ -302,41 +351,62 @@ bool RecordStore::Create(EXTAG tag, RecordKey* key, RecordBytes bytes) {
 bool RecordStore::Delete(EXTAG tag, const RecordKey& key) {
   auto found = _records.find(tag);
   if (found == _records.end()) return false;
-  found->second.hasFinger = false;  // it may stand on a record that goes
-  if (found->second.byOrder.erase(OrderOfKey(found->second.layout, key)) == 0) return false;
-  if (KeyLayoutOf(tag) == KeyLayout::kEntryInci) {
+  TagRecords& records = found->second;
+  const KeyRank rank = OrderOfKey(records.layout, key);
+  const Position where = records.Bound(rank, false);
+  if (!records.Holds(where, rank)) return false;
+  records.Erase(where);
+  if (records.layout == KeyLayout::kEntryInci) {
     const std::vector<std::int64_t> numbers = KeyNumbers(tag, key);
-    CloseInciGap(found->second, std::int32_t(numbers[0]), std::int16_t(numbers[1]));
+    CloseInciGap(records, std::int32_t(numbers[0]), std::int16_t(numbers[1]));
   }
   return true;
 }
 
 void RecordStore::CloseInciGap(TagRecords& records, std::int32_t entryNumber, std::int16_t inci) {
   for (std::int32_t above = std::int32_t(inci) + 1; above <= 0x7FFF; ++above) {
-    auto record = records.byOrder.find(OrderOfKey(records.layout, EntryKey(entryNumber, std::int16_t(above))));
-    if (record == records.byOrder.end()) break;
-    RecordBytes bytes = std::move(record->second);
-    records.byOrder.erase(record);
-    records.byOrder.emplace(OrderOfKey(records.layout, EntryKey(entryNumber, std::int16_t(above - 1))),
-                            std::move(bytes));
+    const KeyRank rank = OrderOfKey(records.layout, EntryKey(entryNumber, std::int16_t(above)));
+    const Position where = records.Bound(rank, false);
+    if (!records.Holds(where, rank)) break;
+    RecordBytes bytes = std::move(records.BytesAt(where));
+    records.Erase(where);
+    const KeyRank lower = OrderOfKey(records.layout, EntryKey(entryNumber, std::int16_t(above - 1)));
+    const Position target = records.Bound(lower, false);
+    if (!records.Holds(target, lower)) records.Insert(target, lower, std::move(bytes));
   }
+}
+
+RecordStore::Position RecordStore::After(const TagRecords& records, Position where) {
+  if (where.at + 1 < records.blocks[where.block].ranks.size() || where.block + 1 == records.blocks.size())
+    return {where.block, where.at + 1};
+  return {where.block + 1, 0};
+}
+
+bool RecordStore::Before(const TagRecords& records, Position where, Position* before) {
+  if (where.at > 0) {
+    *before = {where.block, where.at - 1};
+    return true;
+  }
+  if (where.block == 0) return false;
+  *before = {where.block - 1, records.blocks[where.block - 1].ranks.size() - 1};
+  return true;
 }
 
 bool RecordStore::Next(EXTAG tag, RecordKey* key) const {
   const TagRecords* records = RecordsOfConst(tag);
   if (records == nullptr) return false;
-  auto after = records->byOrder.upper_bound(OrderOfKey(records->layout, *key));
-  if (after == records->byOrder.end()) return false;
-  *key = KeyOfOrder(records->layout, after->first);
+  const Position after = records->Bound(OrderOfKey(records->layout, *key), true);
+  if (after.block == records->blocks.size() || after.at == records->blocks[after.block].ranks.size()) return false;
+  *key = KeyOfOrder(records->layout, records->RankAt(after));
   return true;
 }
 
 bool RecordStore::Previous(EXTAG tag, RecordKey* key) const {
   const TagRecords* records = RecordsOfConst(tag);
   if (records == nullptr) return false;
-  auto at = records->byOrder.lower_bound(OrderOfKey(records->layout, *key));
-  if (at == records->byOrder.begin()) return false;
-  *key = KeyOfOrder(records->layout, std::prev(at)->first);
+  Position before;
+  if (!Before(*records, records->Bound(OrderOfKey(records->layout, *key), false), &before)) return false;
+  *key = KeyOfOrder(records->layout, records->RankAt(before));
   return true;
 }
 
@@ -349,17 +419,17 @@ std::vector<std::pair<RecordKey, const RecordBytes*>> RecordStore::All(EXTAG tag
 std::vector<EXTAG> RecordStore::Tags() const {
   std::vector<EXTAG> tagList;
   for (const auto& group : _records)
-    if (!group.second.byOrder.empty()) tagList.push_back(group.first);
+    if (group.second.count != 0) tagList.push_back(group.first);
   return tagList;
 }
 
 std::size_t RecordStore::Count(EXTAG tag) const {
   if (tag != 0) {
     const TagRecords* records = RecordsOfConst(tag);
-    return records == nullptr ? 0 : records->byOrder.size();
+    return records == nullptr ? 0 : records->count;
   }
   std::size_t total = 0;
-  for (const auto& group : _records) total += group.second.byOrder.size();
+  for (const auto& group : _records) total += group.second.count;
   return total;
 }
 

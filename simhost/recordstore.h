@@ -28,6 +28,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <utility>
 #include <vector>
@@ -91,7 +92,9 @@ class RecordStore {
   template <typename Visit>
   void ForEach(EXTAG tag, Visit visit) const {
     if (const TagRecords* records = RecordsOfConst(tag))
-      for (const auto& record : records->byOrder) visit(KeyOfOrder(records->layout, record.first), record.second);
+      for (const Block& block : records->blocks)
+        for (std::size_t at = 0; at < block.ranks.size(); ++at)
+          visit(KeyOfOrder(records->layout, block.ranks[at]), records->bodies[block.slots[at]]);
   }
   // Every tag that has records, ascending.
   std::vector<EXTAG> Tags() const;
@@ -108,24 +111,54 @@ class RecordStore {
   // Answers the key a rank was made from.
   static RecordKey KeyOfOrder(KeyLayout layout, KeyRank rank);
 
-  using RankedRecords = std::map<KeyRank, RecordBytes>;
+  // A run of a tag's records, their ranks ascending, beside where each one's
+  // bytes lie. A tag's records are split into runs of a bounded length, so that
+  // a record put among others moves only the rest of its run.
+  struct Block {
+    std::vector<KeyRank> ranks;
+    std::vector<std::uint32_t> slots;  // slots[i]: the place in `bodies` of ranks[i]'s bytes
+  };
+  // Where a rank stands: a run and a position in it (at most its length).
+  struct Position {
+    std::size_t block = 0;
+    std::size_t at = 0;
+  };
+  // A tag's records. Searches and walks read contiguous ranks; the bytes stay
+  // where they were put while records come and go, so a record's address holds
+  // until the record is deleted.
   struct TagRecords {
     KeyLayout layout;
-    RankedRecords byOrder;
-    // The record last looked up, or the one before a rank found missing: the
-    // library reads records one after another (an item's incis, an entry's
-    // details), so the next search mostly ends at it or the record after it.
-    mutable RankedRecords::iterator finger;
-    mutable bool hasFinger = false;
+    std::vector<Block> blocks;  // in rank order, none empty
+    std::deque<RecordBytes> bodies;
+    std::vector<std::uint32_t> freeSlots;  // places of deleted records, to be reused
+    std::size_t count = 0;
+    // The run last searched: the library reads records one after another (an
+    // item's incis, an entry's details), so the next search mostly ends in it
+    // or the run after it.
+    mutable std::size_t finger = 0;
+
+    // Answers where the first record ranked at or after `rank` (past `rank`
+    // when `after`) stands, or the end of the last run.
+    Position Bound(KeyRank rank, bool after) const;
+    // Answers whether `where` holds a record of rank `rank`.
+    bool Holds(Position where, KeyRank rank) const;
+    KeyRank RankAt(Position where) const { return blocks[where.block].ranks[where.at]; }
+    RecordBytes& BytesAt(Position where) { return bodies[blocks[where.block].slots[where.at]]; }
+    // Puts a record where `where` says, splitting a run grown too long.
+    void Insert(Position where, KeyRank rank, RecordBytes bytes);
+    // Removes the record at `where`, freeing its bytes.
+    void Erase(Position where);
   };
-  // Answers the first record at or after `rank`, and leaves the finger there
-  // (or on the record before it, when `rank` has none).
-  static RankedRecords::iterator Locate(TagRecords& records, KeyRank rank);
+
+  // The position after (or before) `where`; Before answers false at the first.
+  static Position After(const TagRecords& records, Position where);
+  static bool Before(const TagRecords& records, Position where, Position* before);
 
   TagRecords& RecordsOf(EXTAG tag);
   const TagRecords* RecordsOfConst(EXTAG tag) const;
   bool CompleteKey(EXTAG tag, RecordKey* key) const;
-  // Moves the records of an entry above `inci` down by one inci.
+  // Moves the records of an entry above `inci` down by one inci; one whose new
+  // key is taken is dropped.
   static void CloseInciGap(TagRecords& records, std::int32_t entryNumber, std::int16_t inci);
 
   std::map<EXTAG, TagRecords> _records;

@@ -1,7 +1,9 @@
 #include "musicxml/score/mxmarking.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "musicxml/writing/mxxmltext.h"
 
@@ -32,6 +34,50 @@ const ArticulationRow kArticulations[] = {
 };
 
 }  // namespace
+
+std::size_t MxNodeSet::Home(const pugi::xml_node_struct* node, std::size_t mask) {
+  // Nodes lie at least 8 bytes apart: mix the address so neighbours spread over the table.
+  const std::uint64_t address = std::uint64_t(reinterpret_cast<std::uintptr_t>(node));
+  return std::size_t(((address >> 3) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+
+void MxNodeSet::insert(pugi::xml_node node) {
+  const pugi::xml_node_struct* key = node.internal_object();
+  if (key == nullptr) return;
+  // At most half the slots in use keeps the searches short.
+  if (2 * (_size + 1) > _slots.size()) Grow();
+  const std::size_t mask = _slots.size() - 1;
+  for (std::size_t at = Home(key, mask);; at = (at + 1) & mask) {
+    if (_slots[at] == key) return;
+    if (_slots[at] == nullptr) {
+      _slots[at] = key;
+      ++_size;
+      return;
+    }
+  }
+}
+
+std::size_t MxNodeSet::count(pugi::xml_node node) const {
+  const pugi::xml_node_struct* key = node.internal_object();
+  if (key == nullptr || _size == 0) return 0;
+  const std::size_t mask = _slots.size() - 1;
+  for (std::size_t at = Home(key, mask);; at = (at + 1) & mask) {
+    if (_slots[at] == key) return 1;
+    if (_slots[at] == nullptr) return 0;
+  }
+}
+
+void MxNodeSet::Grow() {
+  std::vector<const pugi::xml_node_struct*> old = std::move(_slots);
+  _slots.assign(old.empty() ? 64 : 2 * old.size(), nullptr);
+  const std::size_t mask = _slots.size() - 1;
+  for (const pugi::xml_node_struct* key : old) {
+    if (key == nullptr) continue;
+    std::size_t at = Home(key, mask);
+    while (_slots[at] != nullptr) at = (at + 1) & mask;
+    _slots[at] = key;
+  }
+}
 
 bool ArticulationKindOfElement(pugi::xml_node element, ArticulationKind* kind) {
   if (std::strcmp(element.name(), "fermata") == 0) {

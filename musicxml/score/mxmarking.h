@@ -9,7 +9,6 @@
 #include <pugixml.hpp>
 #include <set>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "simhost/hostmeaning.h"
@@ -38,11 +37,24 @@ bool ArticulationKindOfElement(pugi::xml_node element, simhost::ArticulationKind
 // Answers the element that writes a kind: its name, and for an inverted fermata its type; false for kOther.
 bool ElementOfArticulationKind(simhost::ArticulationKind kind, MxMarking* marking);
 
-// Hashes a node by the node it is, for sets that are asked about every element of the markings.
-struct MxNodeHash {
-  std::size_t operator()(const pugi::xml_node& node) const { return node.hash_value(); }
+// A set of nodes, asked about every element of the markings: the nodes'
+// addresses in one open-addressed table, so that a question mostly reads one
+// slot instead of following a bucket's chain.
+class MxNodeSet {
+ public:
+  void insert(pugi::xml_node node);
+  std::size_t count(pugi::xml_node node) const;
+  bool empty() const { return _size == 0; }
+  std::size_t size() const { return _size; }
+
+ private:
+  // The slot where the node's search starts, in a table of `mask + 1` slots.
+  static std::size_t Home(const pugi::xml_node_struct* node, std::size_t mask);
+  void Grow();
+
+  std::vector<const pugi::xml_node_struct*> _slots;  // null: free
+  std::size_t _size = 0;
 };
-using MxNodeSet = std::unordered_set<pugi::xml_node, MxNodeHash>;
 
 // What the import gave the host, kept for the export.
 struct MxHeldMarkings {

@@ -259,3 +259,23 @@ TEST(MxMarkingsOrder, MarkingsReadTogetherAreWrittenInTheirOrder) {
     EXPECT_EQ(cases[i].written, written.str()) << "case " << i;
   }
 }
+
+// The set of held elements answers for exactly the nodes put in, as it grows
+// past many times its first size, and for no node of another document.
+TEST(MxNodeSetTest, HoldsExactlyTheNodesPutIn) {
+  pugi::xml_document document;
+  pugi::xml_node root = document.append_child("notations");
+  std::vector<pugi::xml_node> elements;
+  for (int i = 0; i < 3000; ++i) elements.push_back(root.append_child(i % 2 == 0 ? "staccato" : "slur"));
+  musicxml::MxNodeSet held;
+  EXPECT_TRUE(held.empty());
+  for (std::size_t i = 0; i < elements.size(); i += 3) held.insert(elements[i]);
+  held.insert(elements[0]);  // again: still once
+  held.insert(pugi::xml_node());  // no node: not held
+  EXPECT_EQ(held.size(), (elements.size() + 2) / 3);
+  for (std::size_t i = 0; i < elements.size(); ++i) EXPECT_EQ(held.count(elements[i]), i % 3 == 0 ? 1u : 0u) << i;
+  EXPECT_EQ(held.count(pugi::xml_node()), 0u);
+  EXPECT_EQ(held.count(root), 0u);
+  pugi::xml_document other;
+  EXPECT_EQ(held.count(other.append_child("staccato")), 0u);
+}

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
 #include "simhost/hostmeaning.h"
 
 namespace {
@@ -207,6 +212,78 @@ TEST(RecordStore, KeepsTheBytesALayoutLeavesFreeApart) {
   RecordKey key = low;
   ASSERT_TRUE(store.Next(kOther, &key));
   EXPECT_EQ(key, marked);
+}
+
+TEST(RecordStore, ClosingAnIncisGapPassesRecordsKeyedBetweenThem) {
+  // A record whose free key bytes rank it between two incis of an entry stays
+  // where it is while the inci above moves down past it.
+  RecordKey between = EntryKey(9, 1);
+  between[7] = 0x01;
+  RecordStore store;
+  for (std::int16_t inci = 0; inci < 3; ++inci) store.Save(kEntryDetail, EntryKey(9, inci), Bytes(std::uint8_t(inci)));
+  store.Save(kEntryDetail, between, Bytes(7));
+  ASSERT_TRUE(store.Delete(kEntryDetail, EntryKey(9, 1)));
+  std::vector<std::pair<RecordKey, RecordBytes>> walked;
+  for (const auto& record : store.All(kEntryDetail)) walked.emplace_back(record.first, *record.second);
+  const std::vector<std::pair<RecordKey, RecordBytes>> expected = {
+      {EntryKey(9, 0), Bytes(0)}, {EntryKey(9, 1), Bytes(2)}, {between, Bytes(7)}};
+  EXPECT_EQ(walked, expected);
+}
+
+TEST(RecordStore, ARecordKeepsItsAddressWhileOthersComeAndGo) {
+  RecordStore store;
+  store.Save(kOther, ItemKey(500), Bytes(5));
+  const RecordBytes* kept = store.Find(kOther, ItemKey(500));
+  ASSERT_NE(kept, nullptr);
+  // Records on both sides, enough to move any array that holds them, some deleted again.
+  for (std::uint16_t item = 0; item < 1000; ++item)
+    if (item != 500) store.Save(kOther, ItemKey(item), Bytes(std::uint8_t(item)));
+  for (std::uint16_t item = 0; item < 1000; item += 3)
+    if (item != 500) store.Delete(kOther, ItemKey(item));
+  for (std::uint16_t item = 1000; item < 1100; ++item) store.Save(kOther, ItemKey(item), Bytes(1));
+  EXPECT_EQ(store.Find(kOther, ItemKey(500)), kept);
+  EXPECT_EQ(*kept, Bytes(5));
+}
+
+TEST(RecordStore, AgreesWithAnOrderedMapOverMixedSavesFindsAndDeletes) {
+  // A fixed pseudo-random run of saves, deletes and finds over a small key
+  // range, so that keys are hit again and again, against a plain ordered map.
+  RecordStore store;
+  std::map<std::pair<std::uint16_t, std::int16_t>, std::uint8_t> model;
+  std::uint32_t state = 12345;
+  auto next = [&state](std::uint32_t range) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 8) % range;
+  };
+  for (int step = 0; step < 20000; ++step) {
+    const std::uint16_t item = std::uint16_t(next(200) * 331);  // spread over the unsigned range
+    const std::int16_t inci = std::int16_t(int(next(6)) - 2);
+    const RecordKey key = ItemKey(item, inci);
+    switch (next(4)) {
+      case 0:
+      case 1:
+        store.Save(kOther, key, Bytes(std::uint8_t(step)));
+        model[{item, inci}] = std::uint8_t(step);
+        break;
+      case 2:
+        ASSERT_EQ(store.Delete(kOther, key), model.erase({item, inci}) == 1) << "step " << step;
+        break;
+      default: {
+        const RecordBytes* found = store.Find(kOther, key);
+        auto expected = model.find({item, inci});
+        ASSERT_EQ(found != nullptr, expected != model.end()) << "step " << step;
+        if (found != nullptr) {
+          ASSERT_EQ(*found, Bytes(expected->second)) << "step " << step;
+        }
+      }
+    }
+  }
+  std::vector<std::pair<RecordKey, RecordBytes>> walked;
+  for (const auto& record : store.All(kOther)) walked.emplace_back(record.first, *record.second);
+  std::vector<std::pair<RecordKey, RecordBytes>> expected;
+  for (const auto& record : model) expected.emplace_back(ItemKey(record.first.first, record.first.second), Bytes(record.second));
+  EXPECT_EQ(walked, expected);
+  EXPECT_EQ(store.Count(kOther), model.size());
 }
 
 }  // namespace

@@ -49,6 +49,9 @@ struct Pool {
 };
 Pool thePool{};
 
+// Under AddressSanitizer every block comes from the heap, so that the
+// sanitizer sees each one: the chunks are not used.
+#if !defined(PK_POOL_TO_HEAP)
 void ReleaseChunks(Pool& pool) {
   while (pool.lastChunk != nullptr) {
     ChunkHeader* chunk = pool.lastChunk;
@@ -74,6 +77,7 @@ void* Carve(Pool& pool, SizeClass& sizeClass, std::size_t blockSize) {
   sizeClass.carved += blockSize;
   return block;
 }
+#endif
 
 }  // namespace
 
